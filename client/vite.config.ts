@@ -1,0 +1,20 @@
+import { defineConfig } from 'vite';
+import react from '@vitejs/plugin-react';
+import tailwindcss from '@tailwindcss/vite';
+import { fileURLToPath } from 'node:url';
+
+// The files of ../assets (logos, icons, photograph, manifest) are copied as they are into dist/,
+// which the desktop host embeds and the server can serve.
+export default defineConfig({
+  plugins: [react(), tailwindcss()],
+  publicDir: fileURLToPath(new URL('../assets', import.meta.url)),
+  resolve: { alias: { '@': fileURLToPath(new URL('.', import.meta.url)) } },
+  build: { outDir: 'dist', emptyOutDir: true, sourcemap: false, chunkSizeWarningLimit: 600 },
+  server: { port: 5173, strictPort: true },
+  test: {
+    environment: 'jsdom',
+    globals: true,
+    setupFiles: ['./test/setup.ts'],
+    include: ['{app,core,shared,views}/**/*.test.{ts,tsx}'],
+  },
+});

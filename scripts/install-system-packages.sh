@@ -1,0 +1,49 @@
+#!/usr/bin/env bash
+# Installs the Debian packages Norbela needs to build, run and test.
+# As root it installs what is missing; otherwise it prints the exact command and stops.
+set -euo pipefail
+
+PACKAGES=(
+  # toolchain
+  build-essential cmake pkg-config git ca-certificates
+  # server
+  libboost1.81-dev libboost-json1.81-dev libboost-url1.81-dev
+  libsqlite3-dev libpq-dev postgresql libsodium-dev
+  libcairo2-dev libpango1.0-dev fonts-dejavu-core
+  # host
+  libwebkit2gtk-4.1-dev libgtk-3-dev libbrotli-dev libcurl4-openssl-dev libarchive-dev
+  # tests and benchmarks
+  googletest libgtest-dev libgmock-dev
+  webkit2gtk-driver xvfb xauth chromium chromium-driver poppler-utils wrk
+  # interface build
+  nodejs npm
+)
+
+missing=()
+for p in "${PACKAGES[@]}"; do
+  if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed"; then
+    missing+=("$p")
+  fi
+done
+# Node.js may come from outside Debian's packages (a newer one already on the PATH): keep it.
+if command -v node >/dev/null && command -v npm >/dev/null; then
+  filtered=()
+  for p in "${missing[@]}"; do [[ $p == nodejs || $p == npm ]] || filtered+=("$p"); done
+  missing=("${filtered[@]+"${filtered[@]}"}")
+fi
+
+if [ ${#missing[@]} -eq 0 ]; then
+  exit 0
+fi
+
+cmd="apt-get install -y --no-install-recommends ${missing[*]}"
+if [ "$(id -u)" -ne 0 ]; then
+  echo "Paquets système manquants. Installez-les en tant que root :" >&2
+  echo "  apt-get update && $cmd" >&2
+  exit 1
+fi
+
+echo "Installation des paquets système : ${missing[*]}"
+export DEBIAN_FRONTEND=noninteractive
+apt-get update -qq
+$cmd
