@@ -1,0 +1,83 @@
+#include "app/host.hpp"
+
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <memory>
+#include <stdexcept>
+
+#include "bridge/bridge_script.hpp"
+#include "bridge/command_bridge.hpp"
+#include "bridge/host_commands.hpp"
+#include "platform/platform.hpp"
+#include "scheme/asset_server.hpp"
+#include "updater/updater.hpp"
+
+namespace norbela::app {
+
+namespace {
+
+platform::WindowSpec window_spec(const AppConfiguration& config, const scheme::EmbeddedAssetTable& table) {
+  platform::WindowSpec spec;
+  spec.application_id = std::string(config.identity.identifier);
+  spec.application_name = std::string(config.identity.product_name);
+  spec.version = std::string(config.identity.version);
+  spec.title = std::string(config.window.title);
+  spec.width = config.window.width;
+  spec.height = config.window.height;
+  spec.min_width = config.window.min_width;
+  spec.min_height = config.window.min_height;
+  spec.fullscreen = config.window.fullscreen;
+  spec.start_url = app_url(config.launch.route);
+  spec.user_script = bridge::bridge_script(config.api_base);
+  spec.languages = {"fr-FR", "fr"};
+  spec.data_dir = config.data_dir;
+  spec.cache_dir = config.cache_dir;
+  if (const char* downloads = std::getenv("NORBELA_DOWNLOAD_DIR"); downloads && *downloads)
+    spec.downloads_dir = downloads;
+  spec.automation = config.launch.automation;
+  // Tests and separate profiles run side by side; a normal launch hands its link to the running one.
+  spec.single_instance = !config.launch.automation && std::getenv("NORBELA_PROFILE_DIR") == nullptr;
+  if (const auto* icon = table.find("/favicons/web-app-manifest-192x192.png")) spec.icon_png = scheme::decompress(*icon);
+  return spec;
+}
+
+}  // namespace
+
+int run_host(const AppConfiguration& config, int argc, char** argv) {
+  const scheme::EmbeddedAssetTable table(config.assets);
+  scheme::AssetServer assets(table, config.content_security_policy);
+
+  bool restart = false;
+  std::unique_ptr<platform::Application> application;
+  bridge::CommandBridge bridge;
+  bridge::register_host_commands(
+      bridge,
+      {.restart = [&] { restart = true; application->quit(0); },
+       .exit = [&](int code) { application->quit(code); }},
+      std::make_shared<bridge::ResourceTable>());
+  updater::register_updater_commands(bridge, config.updater);
+
+  // A later launch with a deep link: show that route in the running window.
+  auto router = [](const std::vector<std::string>& args) -> std::string {
+    try {
+      const auto options = parse_launch_options(args, false);
+      return options.route == "/" ? std::string() : app_url(options.route);
+    } catch (const std::invalid_argument&) {
+      return {};
+    }
+  };
+
+  application = platform::create_application(window_spec(config, table), assets, bridge, router);
+  const int status = application->run(argc, argv);
+  application.reset();
+
+  if (restart) {
+    execv("/proc/self/exe", argv);
+    throw std::runtime_error(std::string("restart failed: ") + std::strerror(errno));
+  }
+  return status;
+}
+
+}  // namespace norbela::app

@@ -1,0 +1,12 @@
+// Builds the application from its configuration and runs it.
+#pragma once
+
+#include "app/configuration.hpp"
+
+namespace norbela::app {
+
+// Opens the window `main` and runs the event loop until it closes. When the page asked for a
+// restart, starts the same executable again (does not return then). Throws on failure.
+int run_host(const AppConfiguration& config, int argc, char** argv);
+
+}  // namespace norbela::app
