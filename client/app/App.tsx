@@ -1,8 +1,11 @@
-// The application's routes and workspace frames are mounted here.
+import { BrowserRouter } from 'react-router';
+import { AppRoutes } from './AppRoutes';
+
+/** The application's routes and workspace frames. */
 export function App() {
   return (
-    <main className="flex min-h-screen items-center justify-center bg-slate-50 text-brand">
-      <h1 className="text-2xl font-semibold">Norbela</h1>
-    </main>
+    <BrowserRouter>
+      <AppRoutes />
+    </BrowserRouter>
   );
 }

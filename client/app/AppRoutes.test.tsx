@@ -1,0 +1,97 @@
+import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
+import { screen, waitFor } from '@testing-library/react';
+import { fakeServer, json } from '@/test/fakeServer';
+import { renderApp, signInAs } from '@/shared/testing/renderScreen';
+import { SessionStore } from '@/core/session/SessionStore';
+import { AppRoutes } from './AppRoutes';
+
+vi.mock('@/shared/toast', () => ({ toast: { success: vi.fn(), error: vi.fn(), info: vi.fn(), warning: vi.fn() }, toastError: vi.fn() }));
+
+function serverFor(roles: string[]) {
+  return fakeServer({
+    'GET /api/me/roles': json({ roles }),
+    'GET /api/notifications': json({ items: [], unreadCount: 2 }),
+    'GET /api/dashboard/teacher': json({ hasAccess: true, availableSchools: [] }),
+    'GET /api/dashboard/director': json({ hasAccess: false, message: 'Pas ici' }),
+    'GET /api/academic-years': json({ items: [] }),
+  });
+}
+
+const path = () => screen.getByTestId('current-path').textContent;
+
+beforeEach(() => {
+  localStorage.clear();
+  sessionStorage.clear();
+});
+afterEach(() => {
+  vi.unstubAllGlobals();
+  SessionStore.setUser(null);
+});
+
+describe('workspace guards', () => {
+  it.each([
+    [['ROLE_CASHIER'], '/classes', '/caisse/scolarites'],
+    [['ROLE_DIRECTOR'], '/caisse/scolarites', '/dashboard'],
+    [['ROLE_TEACHER'], '/dashboard', '/enseignant/dashboard'],
+    [['ROLE_DIRECTOR'], '/enseignant/classes', '/dashboard'],
+    [['ROLE_TEACHER', 'ROLE_DIRECTOR'], '/enseignant/classes', '/enseignant/classes'],
+    [['ROLE_TEACHER', 'ROLE_DIRECTOR'], '/parents', '/parents'],
+    [['ROLE_PREFECT'], '/', '/suivi-seances'],
+  ])('%j opening %s ends on %s', async (roles, from, to) => {
+    serverFor(roles);
+    signInAs({ roles, firstname: 'Awa', lastname: 'Dossou', email: 'awa@ecole.bj' });
+    renderApp(<AppRoutes />, from);
+    await waitFor(() => expect(path()).toBe(to));
+  });
+
+  it('sends a guest to the sign-in screen', async () => {
+    serverFor([]);
+    SessionStore.setUser(null);
+    renderApp(<AppRoutes />, '/dashboard');
+    await waitFor(() => expect(path()).toBe('/'));
+  });
+});
+
+describe('direction frame', () => {
+  it('shows a secretary the restricted screen on the contracts, leading back to the dashboard', async () => {
+    serverFor(['ROLE_SECRETARY']);
+    signInAs({ roles: ['ROLE_SECRETARY'], firstname: 'Awa', lastname: 'Dossou', email: 'awa@ecole.bj' });
+    renderApp(<AppRoutes />, '/enseignants/contrats');
+    expect(await screen.findByText('Écran réservé')).toBeInTheDocument();
+    expect(screen.getByRole('link', { name: 'Retour au tableau de bord' })).toHaveAttribute('href', '/dashboard');
+    expect(screen.getByTestId('topbar-title')).toHaveTextContent('Accès restreint');
+    expect(document.title).toBe('Accès restreint - Norbela');
+    expect(screen.getByTestId('sidebar-user-name')).toHaveTextContent('Awa Dossou');
+    expect(screen.getByText('Espace Responsable')).toBeInTheDocument();
+  });
+
+  it('draws a screen not yet built as its frame with its title and an empty content', async () => {
+    serverFor(['ROLE_DIRECTOR']);
+    signInAs({ roles: ['ROLE_DIRECTOR'], email: 'd@ecole.bj' });
+    renderApp(<AppRoutes />, '/comptabilite-avancee/rh-payes/primes');
+    expect(await screen.findByTestId('empty-view')).toBeInTheDocument();
+    expect(screen.getByTestId('topbar-title')).toHaveTextContent('Primes');
+    expect(screen.getByRole('link', { name: /Comptabilité avancée/ })).toHaveAttribute('aria-current', 'page');
+    expect(await screen.findByRole('link', { name: 'Notifications (2 non lues)' })).toHaveAttribute('href', '/notifications');
+  });
+
+  it('shows nothing at an unknown address', async () => {
+    serverFor(['ROLE_DIRECTOR']);
+    signInAs({ roles: ['ROLE_DIRECTOR'] });
+    const { container } = renderApp(<AppRoutes />, '/nulle-part');
+    expect(container.querySelector('aside')).toBeNull();
+    expect(path()).toBe('/nulle-part');
+  });
+});
+
+describe('teacher frame', () => {
+  it('names teacher screens with the teacher suffix and offers the direction mode to dual roles', async () => {
+    serverFor(['ROLE_TEACHER', 'ROLE_DIRECTOR']);
+    signInAs({ roles: ['ROLE_TEACHER', 'ROLE_DIRECTOR'] });
+    renderApp(<AppRoutes />, '/enseignant/punitions');
+    expect(await screen.findByTestId('empty-view')).toBeInTheDocument();
+    expect(document.title).toBe('Punitions - Enseignant - Norbela');
+    expect(screen.getByRole('link', { name: 'Passer en mode Responsable' })).toHaveAttribute('href', '/dashboard');
+    expect(screen.getByText('Connecté')).toBeInTheDocument();
+  });
+});

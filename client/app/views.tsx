@@ -1,0 +1,53 @@
+import { lazy, type ComponentType, type LazyExoticComponent } from 'react';
+import { PendingView } from '@/core/navigation/PendingView';
+import type { RouteEntry } from '@/core/navigation/routeTable';
+
+type ViewModule = Record<string, unknown>;
+type Loader = () => Promise<ViewModule>;
+
+/** The client core's own screens. */
+const coreViews: Record<string, Loader> = {
+  LoginPage: () => import('@/core/session/LoginPage'),
+  ForgotPasswordPage: () => import('@/core/session/ForgotPasswordPage'),
+  ResetPasswordPage: () => import('@/core/session/ResetPasswordPage'),
+  DashboardPage: () => import('@/core/dashboard/DashboardPage'),
+  NotificationsPage: () => import('@/core/notifications/NotificationsPage'),
+  DirectorProfilePage: () => import('@/core/profiles/DirectorProfilePage'),
+  CashierProfilePage: () => import('@/core/profiles/CashierProfilePage'),
+  TeacherProfilePage: () => import('@/core/profiles/TeacherProfilePage'),
+  OfflineQueuePage: () => import('@/core/offline/OfflineQueuePage'),
+};
+
+/**
+ * Subsystem screens: `views/<area>/<ViewName>.tsx`, exporting the view under its own name (or as default).
+ * Each is its own module, loaded on first use.
+ */
+const subsystemViews = import.meta.glob<ViewModule>('../views/**/*Page.tsx');
+
+function findLoader(entry: RouteEntry): Loader | undefined {
+  if (entry.area === 'core') return coreViews[entry.view];
+  const preferred = `../views/${entry.area}/${entry.view}.tsx`;
+  if (subsystemViews[preferred]) return subsystemViews[preferred];
+  const anywhere = Object.keys(subsystemViews).find((path) => path.endsWith(`/${entry.view}.tsx`));
+  return anywhere ? subsystemViews[anywhere] : undefined;
+}
+
+function pick(module: ViewModule, name: string): ComponentType {
+  const view = (module[name] ?? module.default) as ComponentType | undefined;
+  if (!view) throw new Error(`La vue ${name} est introuvable dans son module.`);
+  return view;
+}
+
+const lazyViews = new Map<string, LazyExoticComponent<ComponentType>>();
+
+/** The lazy component of a route's view; a screen not in this build shows its frame with an empty content. */
+export function viewFor(entry: RouteEntry): ComponentType {
+  const loader = findLoader(entry);
+  if (!loader) return () => <PendingView title={entry.title || undefined} />;
+  let view = lazyViews.get(entry.view);
+  if (!view) {
+    view = lazy(() => loader().then((module) => ({ default: pick(module, entry.view) })));
+    lazyViews.set(entry.view, view);
+  }
+  return view;
+}

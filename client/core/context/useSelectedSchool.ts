@@ -1,0 +1,69 @@
+import { keepPreviousData, useQuery, useQueryClient } from '@tanstack/react-query';
+import { useCallback, useEffect, useRef, useState } from 'react';
+import { directorDashboardKeys, directorDashboardQuery } from './directorDashboard.queries';
+import { adoptDashboardSchool } from './adoption';
+import { getSelectedSchoolId, setSchoolId } from './selectedSchool.store';
+
+export interface SelectedSchoolOptions {
+  /** The dashboard adopts the answer's school at most once in the view's lifetime. */
+  adoptOnce?: boolean;
+}
+
+/**
+ * The school context of a direction view: starts from the stored selection, loads the director dashboard
+ * for it, adopts the answer's school when the stored one is none or unavailable, and switches school on
+ * demand (refreshing `director-dashboard`; the caller refreshes its own lists in `onChange`).
+ */
+export function useSelectedSchool(onChange?: (schoolId: string) => void, options: SelectedSchoolOptions = {}) {
+  const queryClient = useQueryClient();
+  const [viewSchoolId, setViewSchoolId] = useState<string | null>(() => getSelectedSchoolId());
+  const query = useQuery({ ...directorDashboardQuery(viewSchoolId), placeholderData: keepPreviousData });
+  const signature = useRef<string | undefined>(undefined);
+  const adopted = useRef(false);
+  const pendingStore = useRef<string | null>(null);
+
+  const answer = query.data;
+  useEffect(() => {
+    if (options.adoptOnce && adopted.current) return;
+    const result = adoptDashboardSchool(answer, {
+      lastSignature: signature.current,
+      storedId: getSelectedSchoolId(),
+      viewSchoolId,
+    });
+    signature.current = result.signature;
+    if (!result.adoptId) return;
+    adopted.current = true;
+    if (options.adoptOnce) pendingStore.current = result.adoptId;
+    else setSchoolId(result.adoptId);
+    setViewSchoolId(result.adoptId);
+  }, [answer, viewSchoolId, options.adoptOnce]);
+
+  // The dashboard stores its adopted school only once its own display has switched to it.
+  useEffect(() => {
+    if (pendingStore.current && pendingStore.current === viewSchoolId) {
+      setSchoolId(pendingStore.current);
+      pendingStore.current = null;
+    }
+  }, [viewSchoolId]);
+
+  const handleSchoolChange = useCallback(
+    (id: string) => {
+      setSchoolId(id);
+      setViewSchoolId(id);
+      void queryClient.invalidateQueries({ queryKey: directorDashboardKeys.all });
+      onChange?.(id);
+    },
+    [queryClient, onChange],
+  );
+
+  return {
+    dashboardData: answer,
+    schoolId: answer?.hasAccess ? (answer.school?.id ?? null) : null,
+    hasMultipleSchools: (answer?.availableSchools?.length ?? 0) > 1,
+    handleSchoolChange,
+    viewSchoolId,
+    isLoading: query.isLoading,
+    isError: query.isError && !answer,
+    isFetching: query.isFetching,
+  };
+}

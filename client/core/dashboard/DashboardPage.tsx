@@ -1,0 +1,34 @@
+import { usePageTitle } from '@/core/navigation/titleStore';
+import { useSelectedSchool } from '@/core/context';
+import { DashboardBanner } from './DashboardBanner';
+import { DashboardAlert, DashboardCounters, DashboardPlaceholders, SchoolStrip } from './DashboardSections';
+import { PendingRequestsCard } from './PendingRequestsCard';
+import { SchoolInfoCard } from './SchoolInfoCard';
+import { SchoolLinksCard } from './SchoolLinksCard';
+
+/** The direction's landing view: school in use, counters, requests to join, public links, school card. */
+export function DashboardPage() {
+  usePageTitle('Tableau de bord');
+  const { dashboardData: answer, isLoading, isError, handleSchoolChange } = useSelectedSchool(undefined, { adoptOnce: true });
+
+  if (isLoading && !answer) return <DashboardPlaceholders />;
+  if (isError || !answer?.hasAccess) return <DashboardAlert answer={answer} failed={isError} />;
+
+  return (
+    <div className="space-y-6">
+      <SchoolStrip answer={answer} onChange={handleSchoolChange} />
+      <DashboardBanner answer={answer} />
+      <DashboardCounters answer={answer} />
+      <PendingRequestsCard requests={answer.pendingRequests ?? []} />
+      {answer.school && (
+        // The live presence QR card (when the school uses it) takes a second column beside the links.
+        <div className="grid gap-6">
+          <SchoolLinksCard answer={answer} schoolId={answer.school.id} />
+        </div>
+      )}
+      {answer.school && <SchoolInfoCard school={answer.school} />}
+    </div>
+  );
+}
+
+export default DashboardPage;

@@ -1,0 +1,106 @@
+import type { Workspace } from './rules';
+
+export type RouteFrame = 'guest' | Workspace;
+/** Folder of the view: `core` for the client core's own screens, else a folder of views/. */
+export type ViewArea = 'core' | 'enrolment' | 'pedagogy' | 'sessions' | 'staff' | 'accounting' | 'summer' | 'settings';
+export type RouteGateName = 'isDirector' | 'canLeadPedagogy';
+
+export interface RouteEntry {
+  path: string;
+  view: string;
+  area: ViewArea;
+  frame: RouteFrame;
+  /** Title the frame shows while the view's screen is not part of the build. */
+  title: string;
+  gate?: RouteGateName;
+}
+
+/** Every address of the application, with its view, frame and role gate. */
+export const routeTable: RouteEntry[] = [
+  { path: '/', view: 'LoginPage', area: 'core', frame: 'guest', title: 'Connexion' },
+  { path: '/forgot-password', view: 'ForgotPasswordPage', area: 'core', frame: 'guest', title: 'Mot de passe oublié' },
+  { path: '/reset-password/:token', view: 'ResetPasswordPage', area: 'core', frame: 'guest', title: 'Nouveau mot de passe' },
+  { path: '/dashboard', view: 'DashboardPage', area: 'core', frame: 'direction', title: 'Tableau de bord' },
+  { path: '/classes', view: 'ClassroomsPage', area: 'pedagogy', frame: 'direction', title: 'Classes' },
+  { path: '/programmes', view: 'ProgramsPage', area: 'pedagogy', frame: 'direction', title: 'Programmes' },
+  { path: '/emplois-du-temps', view: 'TimetablesPage', area: 'pedagogy', frame: 'direction', title: 'Emplois du temps' },
+  { path: '/notation', view: 'GradingPolicyPage', area: 'pedagogy', frame: 'direction', title: 'Notation' },
+  { path: '/seances-supplementaires', view: 'ExtraSessionsPage', area: 'sessions', frame: 'direction', title: 'Seances supplementaires' },
+  { path: '/annulations-seances', view: 'SessionCancellationsPage', area: 'sessions', frame: 'direction', title: 'Annulations de seances' },
+  { path: '/suivi-seances', view: 'SessionMonitoringPage', area: 'sessions', frame: 'direction', title: 'Suivi des séances' },
+  { path: '/cours-de-vacances', view: 'SummerCoursesPage', area: 'summer', frame: 'direction', title: 'Cours de vacances', gate: 'isDirector' },
+  { path: '/eleves', view: 'StudentsPage', area: 'enrolment', frame: 'direction', title: 'Liste des élèves' },
+  { path: '/inscriptions', view: 'RegistrationsPage', area: 'enrolment', frame: 'direction', title: 'Inscriptions' },
+  { path: '/inscriptions/:registrationId', view: 'RegistrationDetailPage', area: 'enrolment', frame: 'direction', title: 'Detail inscription' },
+  { path: '/inscriptions-vacances', view: 'SummerCourseRegistrationsPage', area: 'summer', frame: 'direction', title: 'Inscriptions vacances' },
+  { path: '/preinscriptions', view: 'PreRegistrationsPage', area: 'enrolment', frame: 'direction', title: 'Preinscriptions' },
+  { path: '/import-eleves', view: 'StudentImportPage', area: 'enrolment', frame: 'direction', title: 'Classes & import des élèves' },
+  { path: '/import-enseignants', view: 'TeacherImportPage', area: 'enrolment', frame: 'direction', title: 'Import des enseignants' },
+  { path: '/parents', view: 'ParentsPage', area: 'enrolment', frame: 'direction', title: "Parents d'eleves" },
+  { path: '/import-frais', view: 'FeeImportPage', area: 'enrolment', frame: 'direction', title: 'Import des frais de scolarité' },
+  { path: '/paiements', view: 'PaymentsHubPage', area: 'enrolment', frame: 'direction', title: 'Paiements' },
+  { path: '/comptabilite', view: 'AccountingPage', area: 'accounting', frame: 'direction', title: 'Comptabilité' },
+  { path: '/comptabilite/etats-de-salaires', view: 'PayrollStatementsPage', area: 'staff', frame: 'direction', title: 'États de salaires' },
+  { path: '/comptabilite/etats-de-salaires/:id', view: 'PayrollStatementDetailPage', area: 'staff', frame: 'direction', title: 'Détail état de salaire' },
+  { path: '/comptabilite/salaires-vacances', view: 'SummerCoursePayrollPage', area: 'staff', frame: 'direction', title: 'Salaires vacances' },
+  { path: '/comptabilite/salaires-vacances/:id', view: 'SummerCoursePayrollDetailPage', area: 'staff', frame: 'direction', title: 'Détail salaire vacances' },
+  { path: '/comptabilite/retenues-fiscales', view: 'PayrollTaxRemittancesPage', area: 'staff', frame: 'direction', title: 'Retenues fiscales' },
+  { path: '/comptabilite/paiements', view: 'PaymentsPage', area: 'enrolment', frame: 'direction', title: 'Scolarités' },
+  { path: '/comptabilite/paiements-vacances', view: 'SummerCoursePaymentsPage', area: 'summer', frame: 'direction', title: 'Paiements vacances' },
+  { path: '/comptabilite-avancee', view: 'AdvancedAccountingPage', area: 'accounting', frame: 'direction', title: 'Comptabilité avancée' },
+  { path: '/comptabilite-avancee/budget', view: 'BudgetPage', area: 'accounting', frame: 'direction', title: 'Budget' },
+  { path: '/comptabilite-avancee/recettes', view: 'RevenuesPage', area: 'accounting', frame: 'direction', title: 'Recettes' },
+  { path: '/comptabilite-avancee/recettes-globales', view: 'RecettesGlobalesPage', area: 'accounting', frame: 'direction', title: 'Recettes globales' },
+  { path: '/comptabilite-avancee/depenses', view: 'ExpensesPage', area: 'accounting', frame: 'direction', title: 'Dépenses' },
+  { path: '/comptabilite-avancee/missions', view: 'MissionsPage', area: 'accounting', frame: 'direction', title: 'Missions' },
+  { path: '/comptabilite-avancee/donations-externes', view: 'DonationsPage', area: 'accounting', frame: 'direction', title: 'Donations externes' },
+  { path: '/comptabilite-avancee/clients', view: 'ClientsPage', area: 'accounting', frame: 'direction', title: 'Clients' },
+  { path: '/comptabilite-avancee/fournisseurs', view: 'SuppliersPage', area: 'accounting', frame: 'direction', title: 'Fournisseurs' },
+  { path: '/comptabilite-avancee/aib', view: 'AibPage', area: 'accounting', frame: 'direction', title: 'AIB' },
+  { path: '/comptabilite-avancee/rh-payes', view: 'RhPayesPage', area: 'accounting', frame: 'direction', title: 'RH et Payes' },
+  { path: '/comptabilite-avancee/rh-payes/employes', view: 'EmployeesPage', area: 'accounting', frame: 'direction', title: 'Employés' },
+  { path: '/comptabilite-avancee/rh-payes/accomptes', view: 'AccomptesPage', area: 'accounting', frame: 'direction', title: 'Accomptes' },
+  { path: '/comptabilite-avancee/rh-payes/avances', view: 'AvancesPage', area: 'accounting', frame: 'direction', title: 'Avances' },
+  { path: '/comptabilite-avancee/rh-payes/prets', view: 'PretsPage', area: 'accounting', frame: 'direction', title: 'Prêts' },
+  { path: '/comptabilite-avancee/rh-payes/oppositions', view: 'OppositionsPage', area: 'accounting', frame: 'direction', title: 'Oppositions' },
+  { path: '/comptabilite-avancee/rh-payes/primes', view: 'PrimesPage', area: 'accounting', frame: 'direction', title: 'Primes' },
+  { path: '/comptabilite-avancee/rh-payes/fiches-de-paie', view: 'FichesDePaiePage', area: 'accounting', frame: 'direction', title: 'Fiches de paie' },
+  { path: '/enseignants', view: 'TeachersPage', area: 'staff', frame: 'direction', title: 'Tous les enseignants' },
+  { path: '/recrutement/candidatures', view: 'TeacherApplicationsPage', area: 'staff', frame: 'direction', title: 'Candidatures' },
+  { path: '/enseignants/affectations', view: 'TeacherAssignmentsPage', area: 'staff', frame: 'direction', title: 'Affectations', gate: 'canLeadPedagogy' },
+  { path: '/enseignants/contrats', view: 'TeacherContractsPage', area: 'staff', frame: 'direction', title: 'Contrats enseignants', gate: 'isDirector' },
+  { path: '/equipes/personnel', view: 'SchoolTeamPage', area: 'settings', frame: 'direction', title: 'Personnel' },
+  { path: '/parametres', view: 'SettingsPage', area: 'settings', frame: 'direction', title: 'Parametres' },
+  { path: '/controle-presence', view: 'SessionControlPage', area: 'sessions', frame: 'direction', title: 'Contrôle de présence' },
+  { path: '/notifications', view: 'NotificationsPage', area: 'core', frame: 'direction', title: 'Notifications' },
+  { path: '/profil', view: 'DirectorProfilePage', area: 'core', frame: 'direction', title: 'Mon profil' },
+  { path: '/file-attente', view: 'OfflineQueuePage', area: 'core', frame: 'direction', title: "File d'attente hors-ligne" },
+  { path: '/caisse/scolarites', view: 'CashierPaymentsPage', area: 'enrolment', frame: 'cashier', title: 'Scolarités' },
+  { path: '/caisse/profil', view: 'CashierProfilePage', area: 'core', frame: 'cashier', title: 'Mon profil' },
+  { path: '/caisse/notifications', view: 'NotificationsPage', area: 'core', frame: 'cashier', title: 'Notifications' },
+  { path: '/caisse/file-attente', view: 'OfflineQueuePage', area: 'core', frame: 'cashier', title: "File d'attente hors-ligne" },
+  { path: '/enseignant/dashboard', view: 'TeacherDashboardPage', area: 'sessions', frame: 'teacher', title: 'Tableau de bord' },
+  { path: '/enseignant/emploi-du-temps', view: 'TeacherTimetablePage', area: 'sessions', frame: 'teacher', title: 'Emploi du temps' },
+  { path: '/enseignant/seance', view: 'ClassSessionPage', area: 'sessions', frame: 'teacher', title: 'Séance de cours' },
+  { path: '/enseignant/classes', view: 'TeacherClassesPage', area: 'sessions', frame: 'teacher', title: 'Mes classes' },
+  { path: '/enseignant/cours', view: 'TeacherCoursesPage', area: 'sessions', frame: 'teacher', title: 'Mes matières' },
+  { path: '/enseignant/historique-seances', view: 'TeacherSessionHistoryPage', area: 'sessions', frame: 'teacher', title: 'Historique des séances' },
+  { path: '/enseignant/seances-supplementaires', view: 'TeacherExtraSessionsPage', area: 'sessions', frame: 'teacher', title: 'Séances supplémentaires' },
+  { path: '/enseignant/annuler-seance', view: 'TeacherSessionCancellationsPage', area: 'sessions', frame: 'teacher', title: 'Annulations de séances' },
+  { path: '/enseignant/evaluations', view: 'TeacherAssessmentsPage', area: 'pedagogy', frame: 'teacher', title: '' },
+  { path: '/enseignant/evaluations/:assessmentId/notes', view: 'GradeEntryPage', area: 'pedagogy', frame: 'teacher', title: 'Saisie des notes' },
+  { path: '/enseignant/evaluations/moyennes', view: 'AveragesPage', area: 'pedagogy', frame: 'teacher', title: 'Moyennes' },
+  { path: '/enseignant/exercices', view: 'TeacherExercisesPage', area: 'pedagogy', frame: 'teacher', title: 'Exercices' },
+  { path: '/enseignant/exercices/:exerciseId/suivi', view: 'ExerciseCompletionsPage', area: 'pedagogy', frame: 'teacher', title: "Suivi de l'exercice" },
+  { path: '/enseignant/punitions', view: 'TeacherPunishmentsPage', area: 'pedagogy', frame: 'teacher', title: 'Punitions' },
+  { path: '/enseignant/vacances/emploi-du-temps', view: 'SummerTimetablePage', area: 'summer', frame: 'teacher', title: 'Emploi du temps (Vacances)' },
+  { path: '/enseignant/vacances/sessions', view: 'SummerSessionHistoryPage', area: 'summer', frame: 'teacher', title: 'Historique seances (Vacances)' },
+  { path: '/enseignant/vacances/evaluations', view: 'SummerAssessmentsPage', area: 'summer', frame: 'teacher', title: 'Evaluations (Vacances)' },
+  { path: '/enseignant/vacances/evaluations/:assessmentId/notes', view: 'GradeEntryPage', area: 'summer', frame: 'teacher', title: 'Saisie des notes' },
+  { path: '/enseignant/vacances/exercices', view: 'SummerExercisesPage', area: 'summer', frame: 'teacher', title: 'Exercices (Vacances)' },
+  { path: '/enseignant/vacances/exercices/:exerciseId/suivi', view: 'ExerciseCompletionsPage', area: 'summer', frame: 'teacher', title: "Suivi de l'exercice" },
+  { path: '/enseignant/salaires', view: 'TeacherPayrollPage', area: 'staff', frame: 'teacher', title: 'Mes salaires' },
+  { path: '/enseignant/profil', view: 'TeacherProfilePage', area: 'core', frame: 'teacher', title: 'Mon profil' },
+  { path: '/enseignant/notifications', view: 'NotificationsPage', area: 'core', frame: 'teacher', title: 'Notifications' },
+  { path: '/enseignant/file-attente', view: 'OfflineQueuePage', area: 'core', frame: 'teacher', title: "File d'attente hors-ligne" },
+];

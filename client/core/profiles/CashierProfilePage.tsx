@@ -1,0 +1,7 @@
+import { ProfileView } from './ProfileView';
+
+export function CashierProfilePage() {
+  return <ProfileView roleLabel="Caissier" />;
+}
+
+export default CashierProfilePage;

@@ -1,0 +1,7 @@
+import { ProfileView } from './ProfileView';
+
+export function DirectorProfilePage() {
+  return <ProfileView roleLabel="Responsable" />;
+}
+
+export default DirectorProfilePage;

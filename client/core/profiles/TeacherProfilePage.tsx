@@ -1,0 +1,35 @@
+import { useQuery } from '@tanstack/react-query';
+import { teacherDashboardQuery, useTeacherSchool } from '@/core/context';
+import { usePageTitle } from '@/core/navigation/titleStore';
+import { PersonalInfoForm } from './PersonalInfoForm';
+import { IdentityCard, SecurityCard, SignOutButton } from './ProfileParts';
+import { TeacherSchoolCard } from './TeacherSchoolCard';
+
+/** "Mon profil" of the teacher workspace: header from the teacher dashboard of the selected school. */
+export function TeacherProfilePage() {
+  usePageTitle('Mon profil');
+  const { selectedSchoolId } = useTeacherSchool();
+  const { data: answer, isLoading } = useQuery(teacherDashboardQuery(selectedSchoolId));
+
+  if (isLoading && !answer) {
+    return (
+      <div className="mx-auto max-w-3xl space-y-6" aria-busy>
+        <div className="h-36 animate-pulse rounded-xl bg-slate-200/70" />
+        <div className="h-64 animate-pulse rounded-xl bg-slate-200/50" />
+      </div>
+    );
+  }
+
+  return (
+    <div className="mx-auto max-w-3xl space-y-6">
+      <IdentityCard firstname={answer?.user?.firstname} lastname={answer?.user?.lastname} roleLabel="Enseignant" />
+      <PersonalInfoForm />
+      {answer && <TeacherSchoolCard answer={answer} />}
+      {/* The e-invoicing settings card of the teacher goes here. */}
+      <SecurityCard />
+      <SignOutButton />
+    </div>
+  );
+}
+
+export default TeacherProfilePage;
