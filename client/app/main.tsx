@@ -1,10 +1,22 @@
 import { StrictMode } from 'react';
 import { createRoot } from 'react-dom/client';
+import { PersistQueryClientProvider } from '@tanstack/react-query-persist-client';
+import { QueryCache, persistOptions } from '@/core/cache';
+import { SessionStore } from '@/core/session/SessionStore';
+import { startQueueReplay } from '@/core/offline/sync';
+import { Toaster } from '@/shared/toast';
 import { App } from './App';
 import './styles.css';
 
+// Start: the saved cache is restored before any query runs (the provider holds queries until then),
+// the stored session is read, and once the cache is back the queue replay is installed and run.
+SessionStore.init();
+
 createRoot(document.getElementById('root')!).render(
   <StrictMode>
-    <App />
+    <PersistQueryClientProvider client={QueryCache} persistOptions={persistOptions} onSuccess={startQueueReplay} onError={startQueueReplay}>
+      <App />
+      <Toaster />
+    </PersistQueryClientProvider>
   </StrictMode>,
 );

@@ -54,7 +54,6 @@ export function formatTime(value: DateInput, empty = '—'): string {
 export function formatRelative(value: DateInput, now: Date = new Date(), empty = '—'): string {
   const d = toDate(value);
   if (!d) return empty;
-  if (Math.abs(d.getTime() - now.getTime()) < 45_000) return "à l'instant";
   return formatDistanceStrict(d, now, { locale: fr, addSuffix: true, roundingMethod: 'floor' });
 }
 

@@ -1,0 +1,12 @@
+export { QueryCache, createQueryClient, staleTimeFor, shouldRetryRead, retryDelay, NEVER_FRESH_KEYS, FIVE_MINUTES, ONE_DAY } from './queryClient';
+export {
+  PERSIST_KEY,
+  CACHE_BUSTER,
+  PERSIST_MAX_AGE,
+  NON_PERSISTED_KEYS,
+  shouldPersistQuery,
+  createIdbPersister,
+  cachePersister,
+  persistOptions,
+} from './persister';
+export { clearQueryCache, invalidateAllQueries } from './clear';

@@ -1,0 +1,19 @@
+export { OfflineQueue, QUEUE_CHANGE_EVENT, MUTATION_PREFIX, OWNER_KEY, type QueuedMutation, type QueuedMethod, type QueuedStatus } from './queue';
+export { isOnline, useNetworkStatus, type NetworkStatus } from './network';
+export { checkQueueOwner, renameQueueOwner, otherAccountDeletedText } from './owner';
+export {
+  syncQueue,
+  replayMutation,
+  reportSyncResult,
+  startQueueReplay,
+  isSyncRunning,
+  syncedText,
+  failedText,
+  ServerError,
+  ValidationError,
+  type SyncResult,
+} from './sync';
+export { useQueuedMutations, useQueueCount } from './useQueue';
+export { OfflineBanner } from './OfflineBanner';
+export { QueueBadge, type QueueBadgeProps } from './QueueBadge';
+// OfflineQueuePage is loaded lazily from '@/core/offline/OfflineQueuePage'.
