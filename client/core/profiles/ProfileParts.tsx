@@ -17,9 +17,9 @@ export function IdentityCard({ firstname, lastname, roleLabel }: IdentityCardPro
   return (
     <Card className="overflow-hidden">
       <div className="h-20 bg-gradient-to-r from-brand to-brand-600" />
-      <div className="-mt-10 flex flex-wrap items-end gap-4 px-6 pb-5">
-        <InitialsBadge firstname={firstname} lastname={lastname} size="lg" className="ring-4 ring-white" />
-        <div className="min-w-0 pb-1">
+      <div className="flex flex-wrap items-end gap-4 px-6 pb-5">
+        <InitialsBadge firstname={firstname} lastname={lastname} size="lg" className="-mt-10 ring-4 ring-white" />
+        <div className="min-w-0 pt-3">
           <p className="truncate text-xl font-semibold text-slate-900">{name}</p>
           <Badge variant="info" className="mt-1">
             {roleLabel}
