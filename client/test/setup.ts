@@ -5,3 +5,12 @@ import 'fake-indexeddb/auto';
 if (!globalThis.crypto?.randomUUID) {
   Object.defineProperty(globalThis, 'crypto', { value: (await import('node:crypto')).webcrypto });
 }
+
+// Radix measures some controls (check boxes, selects); jsdom has no layout, so the observer does nothing.
+if (!('ResizeObserver' in globalThis)) {
+  globalThis.ResizeObserver = class {
+    observe() {}
+    unobserve() {}
+    disconnect() {}
+  };
+}
