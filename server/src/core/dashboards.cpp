@@ -1,0 +1,204 @@
+// Director and teacher dashboards: which schools the user may use, the school served, the year,
+// counters and pending membership requests.
+#include <algorithm>
+#include <map>
+
+#include "common/errors.hpp"
+#include "core/access.hpp"
+#include "core/routes.hpp"
+#include "core/schools.hpp"
+
+namespace norbela::core {
+namespace {
+
+constexpr const char* kMyMemberships =
+    "SELECT m.id, m.school_id, s.name, r.role, m.created_at FROM memberships m "
+    "JOIN schools s ON s.id = m.school_id LEFT JOIN membership_roles r ON r.membership_id = m.id "
+    "WHERE m.user_id = $1 AND m.status = 'active' ORDER BY m.created_at, m.id";
+constexpr const char* kAllSchools = "SELECT id, name FROM schools ORDER BY id";
+constexpr const char* kUserNames = "SELECT firstname, lastname, is_admin, email FROM users WHERE id = $1";
+constexpr const char* kSchoolById =
+    "SELECT s.id, s.name, s.email, s.phone1, s.address, s.city, s.timezone, s.qr_enabled, s.qr_required_at_close, "
+    "s.registration_enabled, s.recruitment_enabled FROM schools s WHERE s.id = $1";
+constexpr const char* kStaffCounts =
+    "SELECT COUNT(DISTINCT m.id), COUNT(DISTINCT CASE WHEN r.role = 'ROLE_TEACHER' THEN m.id END) "
+    "FROM memberships m LEFT JOIN membership_roles r ON r.membership_id = m.id "
+    "WHERE m.school_id = $1 AND m.status = 'active'";
+constexpr const char* kPendingCount =
+    "SELECT COUNT(*) FROM membership_requests WHERE school_id = $1 AND status = 'pending'";
+constexpr const char* kPendingRequests =
+    "SELECT q.id, q.requested_roles, q.message, q.created_at, u.firstname, u.lastname, u.email "
+    "FROM membership_requests q JOIN users u ON u.id = q.user_id "
+    "WHERE q.school_id = $1 AND q.status = 'pending' ORDER BY q.created_at DESC, q.id DESC LIMIT 20";
+
+struct MySchool {
+    std::int64_t id = 0;
+    std::string name;
+    std::optional<std::int64_t> membershipId;
+    access::RoleSet roles = 0;
+    std::int64_t since = 0;
+};
+
+// The user's schools in order of membership (oldest first), with the roles held in each.
+std::vector<MySchool> mySchools(store::Connection& db, std::int64_t userId) {
+    std::vector<MySchool> out;
+    for (const auto& r : db.query(kMyMemberships, {userId}).rows) {
+        auto it = std::find_if(out.begin(), out.end(), [&](auto& s) { return s.id == r.integer(1); });
+        if (it == out.end()) {
+            out.push_back({r.integer(1), r.text(2), r.integer(0), 0, r.integer(4)});
+            it = out.end() - 1;
+        }
+        if (!r.isNull(3)) it->roles |= access::roleFromCode(r.text(3));
+    }
+    return out;
+}
+
+json::array labelsJson(access::RoleSet roles) {
+    json::array a;
+    for (auto& l : access::labels(roles)) a.emplace_back(l);
+    return a;
+}
+json::array codesJson(access::RoleSet roles) {
+    json::array a;
+    for (auto& c : access::codes(roles)) a.emplace_back(c);
+    return a;
+}
+
+json::object membershipJson(const MySchool& s) {
+    return json::object{{"id", s.membershipId ? json::id(*s.membershipId) : json::value(nullptr)},
+                        {"roles", codesJson(s.roles)},
+                        {"roleLabels", labelsJson(s.roles)}};
+}
+
+// Schools the user may open in a workspace whose roles are `group`, sorted by name; the first of
+// `defaults` order is the school served when none (or an unavailable one) is asked for.
+struct Choice {
+    std::vector<MySchool> available;  // by name
+    std::optional<MySchool> served;
+};
+
+Choice choose(store::Connection& db, std::int64_t userId, bool admin, access::RoleSet group,
+              std::optional<std::int64_t> asked) {
+    Choice c;
+    std::vector<MySchool> byAge;
+    for (auto& s : mySchools(db, userId))
+        if (s.roles & group) byAge.push_back(s);
+    if (admin) {
+        // An administrator may open every school; his own memberships keep their roles.
+        for (const auto& r : db.query(kAllSchools).rows) {
+            auto it = std::find_if(byAge.begin(), byAge.end(), [&](auto& s) { return s.id == r.integer(0); });
+            if (it == byAge.end()) byAge.push_back({r.integer(0), r.text(1), std::nullopt, 0, 0});
+        }
+        for (auto& s : byAge) s.roles |= access::Admin;
+    }
+    c.available = byAge;
+    std::stable_sort(c.available.begin(), c.available.end(), [](auto& a, auto& b) { return a.name < b.name; });
+    if (byAge.empty()) return c;
+    c.served = byAge.front();
+    if (asked)
+        for (auto& s : byAge)
+            if (s.id == *asked) c.served = s;
+    return c;
+}
+
+json::array availableJson(const std::vector<MySchool>& list) {
+    json::array a;
+    for (auto& s : list) a.push_back(json::object{{"id", json::id(s.id)}, {"name", s.name}, {"roleLabels", labelsJson(s.roles)}});
+    return a;
+}
+
+json::value yearOrNull(store::Connection& db) {
+    auto y = currentAcademicYear(db);
+    return y ? json::value(*y) : json::value(nullptr);
+}
+
+http::Response director(http::Context& ctx) {
+    auto asked = ctx.queryId("schoolId");
+    auto user = ctx.db.one(kUserNames, {ctx.userId()});
+    if (!user) throw unauthorized("Compte introuvable.");
+    bool admin = user->boolean(2);
+    json::object answer{{"user", json::object{{"firstname", user->text(0)}, {"lastname", user->text(1)}}}};
+    auto choice = choose(ctx.db, ctx.userId(), admin, access::StaffRoles, asked);
+    answer["availableSchools"] = availableJson(choice.available);
+    answer["academicYear"] = yearOrNull(ctx.db);
+    if (!choice.served) {
+        answer["hasAccess"] = false;
+        answer["message"] = "Vous n'avez pas accès à l'espace de direction.";
+        answer["school"] = nullptr;
+        answer["membership"] = nullptr;
+        return http::ok(answer);
+    }
+    const auto& s = *choice.served;
+    auto school = ctx.db.one(kSchoolById, {s.id});
+    if (!school) throw notFound("École introuvable.");
+    auto counts = ctx.db.query(kStaffCounts, {s.id}).first();
+    auto pendingCount = ctx.db.query(kPendingCount, {s.id}).first().integer(0);
+    json::array pending;
+    for (const auto& r : ctx.db.query(kPendingRequests, {s.id}).rows) {
+        std::vector<std::string> asked;
+        std::string list = r.text(1);
+        for (std::size_t i = 0; i < list.size();) {
+            auto j = list.find(',', i);
+            if (j == std::string::npos) j = list.size();
+            if (j > i) asked.push_back(list.substr(i, j - i));
+            i = j + 1;
+        }
+        auto roles = access::fromCodes(asked);
+        pending.push_back(json::object{
+            {"id", json::id(r.integer(0))},
+            {"user", json::object{{"firstname", r.text(4)}, {"lastname", r.text(5)}, {"email", r.text(6)}}},
+            {"roles", codesJson(roles)},
+            {"roleLabels", labelsJson(roles)},
+            {"message", json::textOrNull(r.optText(2))},
+            {"createdAt", json::isoTime(r.integer(3))}});
+    }
+    answer["hasAccess"] = true;
+    answer["school"] = schoolJson(*school);
+    answer["membership"] = membershipJson(s);
+    answer["statistics"] = json::object{{"totalStaff", counts.integer(0)},
+                                        {"teacherCount", counts.integer(1)},
+                                        {"pendingRequestsCount", pendingCount}};
+    answer["pendingRequests"] = pending;
+    answer["sessionControl"] = json::object{{"qrEnabled", school->boolean(7)}, {"qrRequiredAtClose", school->boolean(8)}};
+    answer["onlineServices"] =
+        json::object{{"registrationEnabled", school->boolean(9)}, {"recruitmentEnabled", school->boolean(10)}};
+    return http::ok(answer);
+}
+
+http::Response teacher(http::Context& ctx) {
+    auto asked = ctx.queryId("schoolId");
+    auto user = ctx.db.one(kUserNames, {ctx.userId()});
+    if (!user) throw unauthorized("Compte introuvable.");
+    json::object answer{{"user", json::object{{"firstname", user->text(0)}, {"lastname", user->text(1)},
+                                              {"email", user->text(3)}}}};
+    auto choice = choose(ctx.db, ctx.userId(), false, access::TeacherRoles, asked);
+    answer["availableSchools"] = availableJson(choice.available);
+    answer["academicYear"] = yearOrNull(ctx.db);
+    if (!choice.served) {
+        answer["hasAccess"] = false;
+        answer["message"] = "Vous n'avez pas accès à l'espace enseignant.";
+        answer["school"] = nullptr;
+        answer["membership"] = nullptr;
+        return http::ok(answer);
+    }
+    const auto& s = *choice.served;
+    auto school = ctx.db.one(kSchoolById, {s.id});
+    if (!school) throw notFound("École introuvable.");
+    answer["hasAccess"] = true;
+    answer["school"] = schoolJson(*school);
+    answer["membership"] = membershipJson(s);
+    // TODO(pedagogy: classrooms, timetables, extra sessions): fill these from the teacher's slots.
+    answer["statistics"] = json::object{{"classroomCount", 0}, {"courseCount", 0}, {"totalWeeklyHours", 0}};
+    answer["timetable"] = json::array{};
+    answer["extraSessions"] = json::array{};
+    return http::ok(answer);
+}
+
+}  // namespace
+
+void registerDashboardRoutes(http::Router& r) {
+    r.get("/api/dashboard/director", director);
+    r.get("/api/dashboard/teacher", teacher);
+}
+
+}  // namespace norbela::core

@@ -1,0 +1,12 @@
+#include "core/routes.hpp"
+
+namespace norbela::core {
+void registerHealthRoutes(http::Router& r, const Settings& s) {
+    r.get("/api/health", [](http::Context&) { return http::ok(json::object{{"status", "ok"}}); },
+          {http::Auth::Public});
+    // Hidden bare answer of the same stack, for the benchmark's ceiling only (--bench-route).
+    if (s.benchRoute)
+        r.get("/api/_bench/bare", [](http::Context&) { return http::ok(json::object{{"status", "ok"}}); },
+              {http::Auth::Public});
+}
+}  // namespace norbela::core

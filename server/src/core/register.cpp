@@ -1,0 +1,15 @@
+#include "core/routes.hpp"
+#include "http/app.hpp"
+
+namespace norbela::http {
+void registerAllRoutes(Router& r, Services& s) {
+    core::registerHealthRoutes(r, s.settings);
+    auth::registerAuthRoutes(r);
+    core::registerProfileRoutes(r);
+    core::registerSchoolRoutes(r);
+    core::registerDashboardRoutes(r);
+    core::registerNotificationRoutes(r);
+    core::registerUploadRoutes(r);
+    // Later subsystems register here, one line each.
+}
+}  // namespace norbela::http

@@ -1,0 +1,190 @@
+#include "http/app.hpp"
+
+#include <iostream>
+
+#include "auth/crypto.hpp"
+#include "auth/jwt.hpp"
+#include "common/errors.hpp"
+#include "common/log.hpp"
+
+namespace norbela::http {
+namespace {
+
+constexpr const char* kClaimKey =
+    "INSERT INTO idempotency_keys (scope, idem_key, fingerprint, status, body, created_at) "
+    "VALUES ($1, $2, $3, 0, '', $4) ON CONFLICT DO NOTHING";
+constexpr const char* kStoredKey = "SELECT fingerprint, status, body FROM idempotency_keys WHERE scope = $1 AND idem_key = $2";
+constexpr const char* kStoreAnswer =
+    "UPDATE idempotency_keys SET status = $3, body = $4 WHERE scope = $1 AND idem_key = $2";
+
+bool isWrite(std::string_view m) { return m == "POST" || m == "PUT" || m == "PATCH" || m == "DELETE"; }
+
+std::string negotiatedType(const Request& req) {
+    auto accept = req.header("accept");
+    if (accept.find("application/ld+json") != std::string_view::npos &&
+        accept.find("application/json") == std::string_view::npos)
+        return "application/ld+json; charset=utf-8";
+    return "application/json; charset=utf-8";
+}
+
+std::string originOf(const std::string& url) {
+    auto p = url.find("://");
+    if (p == std::string::npos) return {};
+    auto e = url.find('/', p + 3);
+    return e == std::string::npos ? url : url.substr(0, e);
+}
+
+}  // namespace
+
+App::App(Services& services) : services_(services) {
+    origins_.push_back("app://localhost");
+    origins_.push_back("http://" + services.settings.listen);
+    auto& l = services.settings.listen;
+    if (l.rfind("127.0.0.1:", 0) == 0) origins_.push_back("http://localhost:" + l.substr(10));
+    if (!services.settings.publicUrl.empty()) origins_.push_back(originOf(services.settings.publicUrl));
+    for (const auto& o : services.settings.uiOrigins) origins_.push_back(o);
+    registerAllRoutes(router_, services);
+}
+
+std::size_t App::bodyLimit(std::string_view method, std::string_view target) const {
+    auto q = target.find('?');
+    auto m = router_.find(method, target.substr(0, q));
+    if (m.route && m.route->options.bodyLimit) return m.route->options.bodyLimit;
+    return services_.settings.bodyLimit;
+}
+
+bool App::originAllowed(std::string_view origin) const {
+    for (const auto& o : origins_)
+        if (o == origin) return true;
+    return false;
+}
+
+void App::addCors(const Request& req, Response& res) const {
+    auto origin = req.header("origin");
+    if (origin.empty() || !originAllowed(origin)) return;
+    res.set("Access-Control-Allow-Origin", std::string(origin));
+    res.set("Vary", "Origin");
+    res.set("Access-Control-Expose-Headers", "Content-Disposition");
+    if (req.method == "OPTIONS") {
+        res.set("Access-Control-Allow-Methods", "GET, POST, PUT, PATCH, DELETE, OPTIONS");
+        res.set("Access-Control-Allow-Headers",
+                "Authorization, Content-Type, Accept, X-Idempotency-Key, X-Device-Token, apiKey");
+        res.set("Access-Control-Max-Age", "600");
+    }
+}
+
+Response App::handle(Request& req) {
+    Response res;
+    try {
+        res = dispatch(req);
+    } catch (const ApiError& e) {
+        res = errorAnswer(e.status(), e.what());
+    } catch (const std::exception& e) {
+        log::error(std::string("requête ") + req.method + " " + req.path + " : " + e.what());
+        res = errorAnswer(500, "Erreur interne du serveur. Réessayez plus tard.");
+    }
+    if (res.isJson()) res.contentType = negotiatedType(req);
+    addCors(req, res);
+    return res;
+}
+
+Response App::dispatch(Request& req) {
+    if (!parseTarget(req.target, req.path, req.query)) throw badRequest("Adresse de requête invalide.");
+    req.logPath = req.path;
+    if (req.method == "OPTIONS") return okEmpty();
+    auto match = router_.find(req.method, req.path);
+    if (!match.route) {
+        if (!match.allowed.empty()) {
+            auto r = errorAnswer(405, "Méthode non autorisée pour cette adresse.");
+            std::string allow;
+            for (auto& m : match.allowed) allow += (allow.empty() ? "" : ", ") + m;
+            r.set("Allow", allow);
+            return r;
+        }
+        bool api = req.path.rfind("/api/", 0) == 0 || req.path == "/api";
+        bool uploads = req.path.rfind("/uploads/", 0) == 0;
+        if (!api && !uploads && !services_.settings.uiDir.empty() && (req.method == "GET" || req.method == "HEAD"))
+            return serveStatic(req);
+        throw notFound("Adresse inconnue.");
+    }
+    const Route& route = *match.route;
+    if (route.options.secretPath) req.logPath = route.pattern;
+    std::optional<Caller> caller;
+    if (route.options.auth == Auth::Bearer) {
+        auto h = req.header("authorization");
+        if (h.size() < 8 || json::lower(h.substr(0, 7)) != "bearer ")
+            throw unauthorized("Authentification requise.");
+        auto claims = jwt::verify(services_.jwtKey, json::trim(h.substr(7)), nowSeconds());
+        if (!claims) throw unauthorized("Session expirée ou invalide. Veuillez vous reconnecter.");
+        caller = Caller{claims->userId, claims->familyId};
+    }
+    auto lease = services_.db->acquire();
+    Context ctx(req, services_, *lease);
+    ctx.params = std::move(match.params);
+    ctx.caller = std::move(caller);
+    return isWrite(req.method) ? runWrite(route, ctx, req) : run(route, ctx, req);
+}
+
+Response App::run(const Route& route, Context& ctx, Request&) {
+    try {
+        return route.handler(ctx);
+    } catch (const store::UniqueViolation&) {
+        throw conflict("Cette valeur est déjà utilisée par un autre enregistrement.");
+    }
+}
+
+// A write: one transaction holding the handler's writes and the idempotency record. A refusal
+// (ApiError) undoes the handler's writes but keeps the stored answer, so a replay gets the same answer.
+Response App::runWrite(const Route& route, Context& ctx, Request& req) {
+    auto& db = ctx.db;
+    std::string key(json::trim(req.header("x-idempotency-key")));
+    bool keyed = route.options.idempotent && !key.empty();
+    if (keyed && key.size() > 200) throw badRequest("Clé d'idempotence trop longue.");
+    std::string scope = ctx.caller ? "u" + std::to_string(ctx.caller->userId) : "anonymous";
+    Response res;
+    db.begin();
+    try {
+        if (keyed) {
+            std::string fingerprint = crypto::sha256Hex(req.method + "\n" + req.target + "\n" + req.body);
+            if (db.exec(kClaimKey, {scope, key, fingerprint, ctx.now}) == 0) {
+                auto stored = db.one(kStoredKey, {scope, key});
+                db.rollback();
+                if (!stored) throw ApiError(425, "Requête en cours de traitement. Réessayez.");
+                if (stored->text(0) != fingerprint)
+                    throw unprocessable("Clé d'idempotence déjà utilisée pour une autre requête.");
+                Response replay;
+                replay.status = static_cast<int>(stored->integer(1));
+                replay.body = stored->text(2);
+                replay.set("Idempotent-Replayed", "true");
+                return replay;
+            }
+        }
+        db.savepoint("handler");
+        try {
+            res = route.handler(ctx);
+            db.release("handler");
+        } catch (const ApiError& e) {
+            db.rollbackTo("handler");
+            res = errorAnswer(e.status(), e.what());
+            ctx.pendingAfterCommit().clear();
+        } catch (const store::UniqueViolation&) {
+            db.rollbackTo("handler");
+            res = errorAnswer(409, "Cette valeur est déjà utilisée par un autre enregistrement.");
+            ctx.pendingAfterCommit().clear();
+        }
+        if (keyed) {
+            if (!res.isJson()) throw std::logic_error("document answer to a keyed write");
+            db.exec(kStoreAnswer, {scope, key, std::int64_t{res.status}, res.body});
+        }
+        db.commit();
+    } catch (...) {
+        try { db.rollback(); } catch (...) {}
+        throw;
+    }
+    for (auto& f : ctx.pendingAfterCommit()) {
+        try { f(); } catch (const std::exception& e) { log::error(std::string("après validation : ") + e.what()); }
+    }
+    return res;
+}
+
+}  // namespace norbela::http

@@ -1,0 +1,36 @@
+#pragma once
+// The application side of HTTP: CORS, static files, authentication, routing, transactions,
+// idempotency and the mapping of every failure to a JSON answer. Knows nothing of sockets.
+#include <string>
+#include <vector>
+
+#include "http/router.hpp"
+
+namespace norbela::http {
+
+class App {
+public:
+    explicit App(Services& services);
+    Router& router() { return router_; }
+    Response handle(Request& req);
+    // Body limit for a request, decided from its method and target before the body is read.
+    std::size_t bodyLimit(std::string_view method, std::string_view target) const;
+    Services& services() { return services_; }
+
+private:
+    Response dispatch(Request& req);
+    Response run(const Route& route, Context& ctx, Request& req);
+    Response runWrite(const Route& route, Context& ctx, Request& req);
+    void addCors(const Request& req, Response& res) const;
+    bool originAllowed(std::string_view origin) const;
+    Response serveStatic(const Request& req) const;
+
+    Services& services_;
+    Router router_;
+    std::vector<std::string> origins_;
+};
+
+// Registers every route of the server on `router`.
+void registerAllRoutes(Router& router, Services& services);
+
+}  // namespace norbela::http
