@@ -1,7 +1,9 @@
 import { defineConfig, devices } from '@playwright/test';
 
 const port = Number(process.env.NORBELA_E2E_PORT ?? 18790);
-const baseURL = `http://127.0.0.1:${port}`;
+// NORBELA_E2E_BASE_URL points the tests at a server that is already running (nothing is started then).
+const external = process.env.NORBELA_E2E_BASE_URL;
+const baseURL = external ?? `http://127.0.0.1:${port}`;
 
 // Browser tests drive Debian's Chromium against the real server, which also serves the built interface,
 // so that the interface and the API share one origin. Each run starts on a fresh seeded database.
@@ -36,13 +38,15 @@ export default defineConfig({
       },
     },
   ],
-  webServer: {
-    command: 'bash e2e/serve.sh',
-    url: `${baseURL}/api/health`,
-    env: { NORBELA_E2E_PORT: String(port) },
-    reuseExistingServer: false,
-    timeout: 120_000,
-    stdout: 'ignore',
-    stderr: 'pipe',
-  },
+  webServer: external
+    ? undefined
+    : {
+      command: 'bash e2e/serve.sh',
+      url: `${baseURL}/api/health`,
+      env: { NORBELA_E2E_PORT: String(port) },
+      reuseExistingServer: false,
+      timeout: 120_000,
+      stdout: 'ignore',
+      stderr: 'pipe',
+    },
 });

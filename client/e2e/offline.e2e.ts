@@ -5,10 +5,12 @@ const badge = (page: Page) => page.getByTestId('queue-badge');
 
 test('a write made offline is queued, listed, then replayed once with its idempotency key', async ({ context, page }) => {
   await loginAs(page, DEMO_ACCOUNTS.director.email);
-  // Load the queue screen once while online, so that its code is already in the page.
+  // Open the queue screen once while online, then move inside the application (no reload), so that
+  // its code is already loaded when the network is cut: a browser cannot fetch it offline.
   await page.goto('/file-attente');
-  await expect(page.getByRole('heading', { name: "File d'attente hors-ligne" })).toBeVisible();
-  await page.goto('/notifications');
+  await expect(page.getByRole('main').getByRole('heading', { name: "File d'attente hors-ligne" })).toBeVisible();
+  await page.getByRole('link', { name: 'Notifications' }).first().click();
+  await expect(page).toHaveURL(/\/notifications$/);
   const markAll = page.getByRole('button', { name: /Tout marquer comme lu/ });
   await expect(markAll, 'the demo seed holds unread notifications for the director').toBeVisible();
 
@@ -29,7 +31,9 @@ test('a write made offline is queued, listed, then replayed once with its idempo
   await badge(page).click();
   await expect(page).toHaveURL(/\/file-attente$/);
   await expect(page.getByText('1 en attente, 0 en echec')).toBeVisible();
-  await expect(page.getByText('Creation - notifications/read-all')).toBeVisible();
+  await expect(page.getByTestId('queue-row')).toHaveCount(1);
+  await expect(page.getByTestId('queue-row').getByText('/api/notifications/read-all')).toBeVisible();
+  await expect(page.getByTestId('queue-row').getByText('En attente')).toBeVisible();
   await expect(page.getByText('Hors-ligne', { exact: true })).toBeVisible();
 
   await context.setOffline(false);

@@ -60,7 +60,7 @@ export function OfflineQueuePage() {
     <div className="mx-auto w-full max-w-5xl space-y-6 p-6">
       <div className="flex flex-wrap items-start justify-between gap-4">
         <div>
-          <h1 className="text-2xl font-bold tracking-tight text-slate-900">File d'attente hors-ligne</h1>
+          <h2 className="text-2xl font-bold tracking-tight text-slate-900">File d'attente hors-ligne</h2>
           <p className="mt-1 text-sm text-slate-500">
             {records === null || empty ? 'Aucune modification en attente' : `${waiting.length} en attente, ${failed.length} en echec`}
           </p>
