@@ -2,6 +2,7 @@
 // strand -> App::handle(request) -> answer; a deadline on every read, a body limit per route.
 #include "http/server.hpp"
 
+#include <array>
 #include <atomic>
 #include <boost/asio.hpp>
 #include <boost/beast/core.hpp>
@@ -98,6 +99,7 @@ private:
         r.contentType = "application/json; charset=utf-8";
         r.body = std::string(R"({"message":")") + std::string(message) + "\"}";
         if (logIt) log::access("-", "-", status, 0);
+        linger_ = true;
         send(std::move(r), false, 11, false);
     }
 
@@ -123,7 +125,25 @@ private:
     void close() {
         beast::error_code ec;
         stream_.socket().shutdown(tcp::socket::shutdown_send, ec);
+        if (linger_) {
+            // The client may still be sending a refused body: read and drop it for a moment, so that
+            // closing does not reset the connection before the client reads our answer.
+            linger_ = false;
+            stream_.expires_after(std::chrono::seconds(2));
+            return drain();
+        }
         stream_.socket().close(ec);
+    }
+
+    void drain() {
+        stream_.async_read_some(net::buffer(discard_), [self = shared_from_this()](beast::error_code ec, std::size_t) {
+            if (ec) {
+                beast::error_code ignored;
+                self->stream_.socket().close(ignored);
+                return;
+            }
+            self->drain();
+        });
     }
 
     beast::tcp_stream stream_;
@@ -131,6 +151,8 @@ private:
     std::optional<bhttp::request_parser<bhttp::string_body>> parser_;
     std::shared_ptr<void> res_;
     Shared& shared_;
+    bool linger_ = false;
+    std::array<char, 16384> discard_{};
 };
 
 class Listener : public std::enable_shared_from_this<Listener> {
