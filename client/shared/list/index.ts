@@ -1,0 +1,10 @@
+export { DataTable, type Column, type DataTableProps } from './DataTable';
+export { Pager, PageInputPager, acceptTypedPage, type PagerProps } from './Pager';
+export { SearchField, FilterSelect, SegmentedFilter, RefreshButton, FilterBar, ALL, filterParam, type FilterOption } from './filters';
+export { MoneyCell, DateCell, money, type Currency } from './cells';
+export { ConfirmDialog, type ConfirmDialogProps } from './ConfirmDialog';
+export { FormDialog, type FormDialogProps } from './FormDialog';
+export { errorText } from './errors';
+export { withFilters, withPage, readListParams, writeListParams, listQuery, type ListState, type ListFilters } from './listState';
+export { useUrlListState, useLocalListState, type ListStateControls } from './useListState';
+export { Paged, type PagedAnswer, type PageView } from './paged';
