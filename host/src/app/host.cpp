@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <stdexcept>
@@ -31,6 +32,10 @@ platform::WindowSpec window_spec(const AppConfiguration& config, const scheme::E
   spec.fullscreen = config.window.fullscreen;
   spec.start_url = app_url(config.launch.route);
   spec.user_script = bridge::bridge_script(config.api_base);
+  // Start-up measurement (bench/host-start): one stderr line once the page's scripts have run.
+  if (const char* trace = std::getenv("NORBELA_TRACE_STARTUP"); trace && *trace == '1')
+    spec.user_script += "\ndocument.addEventListener('DOMContentLoaded', () => "
+                        "window.webkit.messageHandlers.norbela_console.postMessage('startup: page scripts done'));";
   spec.languages = {"fr-FR", "fr"};
   spec.data_dir = config.data_dir;
   spec.cache_dir = config.cache_dir;
