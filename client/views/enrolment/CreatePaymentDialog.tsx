@@ -1,0 +1,151 @@
+import { useState } from 'react';
+import { useQuery, useQueryClient } from '@tanstack/react-query';
+import { FieldError, Input, Label, Select, SelectContent, SelectItem, SelectTrigger, SelectValue, Spinner, Alert, Button } from '@/shared/ui';
+import { FormDialog, money } from '@/shared/list';
+import { formatNumber } from '@/shared/format';
+import { toast } from '@/shared/toast';
+import { enrolmentKeys, paymentMethodsQuery, paymentSummaryQuery } from './enrolment.queries';
+import { createPayment } from './payments.service';
+import { paymentErrors, readAmount } from './paymentRules';
+import { PaymentSummaryCard } from './PaymentSummaryCard';
+import type { PaymentSummaryFigures } from './types';
+
+export interface CreatePaymentDialogProps {
+  open: boolean;
+  onOpenChange: (open: boolean) => void;
+  registrationId: string;
+  schoolId: string;
+  studentName?: string;
+  classroomName?: string;
+  /** Runs after a recorded (or queued) payment, with the new summary when the server answered. */
+  onSuccess?: (summary: PaymentSummaryFigures | undefined) => void;
+}
+
+const empty = { amount: '', method: '', payer: '', reference: '' };
+
+export function CreatePaymentDialog(props: CreatePaymentDialogProps) {
+  const { open, registrationId } = props;
+  return open ? <PaymentForm {...props} key={registrationId} /> : null;
+}
+
+function PaymentForm({ open, onOpenChange, registrationId, schoolId, studentName, classroomName, onSuccess }: CreatePaymentDialogProps) {
+  const qc = useQueryClient();
+  const methods = useQuery({ ...paymentMethodsQuery(schoolId), enabled: open });
+  const summaryQuery = useQuery({ ...paymentSummaryQuery(registrationId), enabled: open });
+  const [values, setValues] = useState(empty);
+  const [errors, setErrors] = useState<{ amount?: string; method?: string }>({});
+  const summary = summaryQuery.data?.summary;
+  const set = (key: keyof typeof empty) => (value: string) => setValues((v) => ({ ...v, [key]: value }));
+
+  const submit = async () => {
+    const found = paymentErrors(values);
+    setErrors(found);
+    if (found.amount || found.method) return false;
+    const answer = await createPayment(registrationId, { amount: readAmount(values.amount), method: values.method, payer: values.payer, reference: values.reference }, studentName);
+    if (answer?.payment) {
+      toast.success('Paiement enregistre', { description: `Paiement de ${formatNumber(answer.payment.amount)} FCFA cree avec succes.` });
+      for (const key of [enrolmentKeys.paymentSummary(registrationId), enrolmentKeys.schoolPayments, enrolmentKeys.payments, enrolmentKeys.cashierPayments]) {
+        void qc.invalidateQueries({ queryKey: key });
+      }
+    }
+    onSuccess?.(answer?.summary);
+  };
+
+  const loading = summaryQuery.isLoading;
+  const settled = summary?.isFullyPaid === true;
+  const noMethods = methods.isSuccess && (methods.data?.length ?? 0) === 0;
+
+  return (
+    <FormDialog
+      open={open}
+      onOpenChange={onOpenChange}
+      onClosed={() => {
+        setValues(empty);
+        setErrors({});
+      }}
+      title="Nouveau paiement"
+      description="Enregistrer un paiement pour cette inscription."
+      submitLabel="Enregistrer le paiement"
+      errorFallback="Erreur lors de la creation du paiement"
+      onSubmit={submit}
+      hideSubmit={settled}
+      submitDisabled={loading || !summary}
+      size="lg"
+    >
+      {loading ? (
+        <div className="flex justify-center py-10">
+          <Spinner size="lg" label="Chargement" />
+        </div>
+      ) : summaryQuery.isError ? (
+        <Alert variant="error">{(summaryQuery.error as Error)?.message || 'Une erreur s\'est produite'}</Alert>
+      ) : settled ? (
+        <Alert variant="success">Cette inscription est deja soldee. Aucun paiement supplementaire n'est necessaire.</Alert>
+      ) : summary ? (
+        <div className="space-y-4">
+          <PaymentSummaryCard summary={summary} studentName={studentName} classroomName={classroomName} />
+          <div className="space-y-1.5">
+            <Label htmlFor="payment-amount" required>
+              Montant
+            </Label>
+            <div className="flex gap-2">
+              <Input
+                id="payment-amount"
+                type="number"
+                inputMode="numeric"
+                min={0}
+                placeholder="0"
+                value={values.amount}
+                aria-invalid={Boolean(errors.amount)}
+                aria-describedby="payment-amount-help"
+                onChange={(e) => set('amount')(e.target.value)}
+              />
+              {(summary.remaining ?? 0) > 0 && (
+                <Button type="button" variant="secondary" className="shrink-0" onClick={() => set('amount')(String(summary.remaining))}>
+                  Solde ({money(summary.remaining)})
+                </Button>
+              )}
+            </div>
+            <p id="payment-amount-help" className="text-xs text-slate-500">
+              Montant en FCFA
+            </p>
+            <FieldError id="payment-amount-error" message={errors.amount} />
+          </div>
+          <div className="space-y-1.5">
+            <Label htmlFor="payment-method" required>
+              Methode de paiement
+            </Label>
+            <Select value={values.method || undefined} onValueChange={set('method')} disabled={methods.isLoading}>
+              <SelectTrigger id="payment-method" aria-invalid={Boolean(errors.method)}>
+                <SelectValue placeholder="Selectionner une methode" />
+              </SelectTrigger>
+              <SelectContent>
+                {(methods.data ?? []).map((m) => (
+                  <SelectItem key={m.method} value={m.method}>
+                    {m.label}
+                  </SelectItem>
+                ))}
+              </SelectContent>
+            </Select>
+            {noMethods && (
+              <p className="text-sm text-red-600">
+                Aucun mode de paiement disponible. Activez « Suivi comptable » dans Parametres &gt; Inscriptions pour encaisser les scolarites.
+              </p>
+            )}
+            <FieldError id="payment-method-error" message={errors.method} />
+          </div>
+          <div className="grid gap-4 sm:grid-cols-2">
+            <div className="space-y-1.5">
+              <Label htmlFor="payment-payer">Paye par</Label>
+              <Input id="payment-payer" placeholder="Nom du payeur (optionnel)" value={values.payer} onChange={(e) => set('payer')(e.target.value)} />
+            </div>
+            <div className="space-y-1.5">
+              <Label htmlFor="payment-reference">Reference externe</Label>
+              <Input id="payment-reference" placeholder="Reference du recu ou transaction" value={values.reference} onChange={(e) => set('reference')(e.target.value)} />
+              <p className="text-xs text-slate-500">Numero de transaction ou reference du recu</p>
+            </div>
+          </div>
+        </div>
+      ) : null}
+    </FormDialog>
+  );
+}
