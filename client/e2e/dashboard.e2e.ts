@@ -34,3 +34,18 @@ test('a director reads his notifications from the bell', async ({ page }) => {
   await expect(page.getByRole('heading', { name: 'Vos notifications' })).toBeVisible();
   await expect(page).toHaveTitle('Notifications - Norbela');
 });
+
+test('a director accepts a pending membership request', async ({ page }) => {
+  await loginAs(page, 'directeur@lauriers.test');
+  const selector = page.getByRole('combobox', { name: 'École' });
+  if (!(await selector.textContent())?.includes('Les Lauriers')) {
+    await selector.click();
+    await page.getByRole('option', { name: /Les Lauriers/ }).click();
+  }
+  const row = page.getByRole('listitem').filter({ hasText: 'enseignant.directeur@horizon.test' });
+  await expect(row).toBeVisible();
+  await row.getByRole('button', { name: 'Accepter' }).click();
+  await expect(page.getByText('Demande acceptée')).toBeVisible();
+  await expect(row).toHaveCount(0);
+  await expect(page.getByText('Aucune demande en attente')).toBeVisible();
+});
