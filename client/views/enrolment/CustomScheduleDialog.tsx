@@ -1,0 +1,188 @@
+import { useEffect, useState } from 'react';
+import { useQuery, useQueryClient } from '@tanstack/react-query';
+import { RotateCcw } from 'lucide-react';
+import { Alert, Button, Dialog, DialogBody, DialogContent, DialogDescription, DialogFooter, DialogHeader, DialogTitle, Input, Label, Select, SelectContent, SelectItem, SelectTrigger, SelectValue, Spinner, Textarea, cn } from '@/shared/ui';
+import { errorText, money } from '@/shared/list';
+import { formatDate } from '@/shared/format';
+import { toast } from '@/shared/toast';
+import { enrolmentKeys, registrationScheduleQuery } from './enrolment.queries';
+import { saveRegistrationSchedule } from './registrations.service';
+import { classRows, defaultInstallmentLabel, emptyRow, initialScheduleRows, resizeRows, scheduleBody, scheduleSumError, sumRows, trancheCountLabel, type InstallmentRow } from './scheduleRules';
+
+export interface CustomScheduleDialogProps {
+  open: boolean;
+  onOpenChange: (open: boolean) => void;
+  registrationId: string;
+  studentName?: string;
+  classroomName?: string;
+}
+
+export function CustomScheduleDialog(props: CustomScheduleDialogProps) {
+  const [busy, setBusy] = useState(false);
+  const description = `${props.studentName ? `${props.studentName} — ` : ''}${props.classroomName ?? ''}. Ces échéances remplacent le calendrier de la classe pour les rappels de paiement de cet élève.`;
+  return (
+    <Dialog open={props.open} onOpenChange={props.onOpenChange} busy={busy}>
+      <DialogContent size="xl">
+        <DialogHeader>
+          <DialogTitle>Échéancier personnalisé (moratoire)</DialogTitle>
+          <DialogDescription>{description}</DialogDescription>
+        </DialogHeader>
+        {props.open && <ScheduleForm registrationId={props.registrationId} busy={busy} setBusy={setBusy} close={() => props.onOpenChange(false)} />}
+      </DialogContent>
+    </Dialog>
+  );
+}
+
+function ScheduleForm({ registrationId, busy, setBusy, close }: { registrationId: string; busy: boolean; setBusy: (b: boolean) => void; close: () => void }) {
+  const qc = useQueryClient();
+  const schedule = useQuery(registrationScheduleQuery(registrationId));
+  const [rows, setRows] = useState<InstallmentRow[] | null>(null);
+  const [reason, setReason] = useState('');
+  const [error, setError] = useState<string | null>(null);
+  const data = schedule.data;
+
+  useEffect(() => {
+    if (data && rows === null) {
+      setRows(initialScheduleRows(data.customInstallments, data.classInstallments));
+      setReason(data.reason ?? '');
+    }
+  }, [data, rows]);
+
+  if (schedule.isLoading || (data && rows === null)) {
+    return (
+      <DialogBody className="flex justify-center py-12">
+        <Spinner size="lg" label="Chargement" />
+      </DialogBody>
+    );
+  }
+  if (!data || !rows) {
+    return (
+      <DialogBody>
+        <Alert variant="error">{errorText(schedule.error, "Une erreur s'est produite")}</Alert>
+      </DialogBody>
+    );
+  }
+
+  const sum = sumRows(rows);
+  const mismatch = data.totalFee > 0 && sum !== data.totalFee;
+  const setRow = (index: number, change: Partial<InstallmentRow>) => setRows((r) => r!.map((row, i) => (i === index ? { ...row, ...change } : row)));
+
+  const send = async (body: ReturnType<typeof scheduleBody> | { installments: null; reason: string | null }, fallback: string) => {
+    setError(null);
+    setBusy(true);
+    try {
+      const answer = await saveRegistrationSchedule(registrationId, body);
+      toast.success(answer?.message || fallback);
+      for (const key of [enrolmentKeys.registrationSchedule(registrationId), enrolmentKeys.paymentSummary(registrationId), enrolmentKeys.registrations]) {
+        void qc.invalidateQueries({ queryKey: key });
+      }
+      setBusy(false);
+      close();
+    } catch (failure) {
+      setBusy(false);
+      setError(errorText(failure, "Une erreur s'est produite"));
+    }
+  };
+
+  const save = () => {
+    const sumError = scheduleSumError(rows, data.totalFee);
+    if (sumError) {
+      setError(sumError);
+      return;
+    }
+    void send(scheduleBody(rows, reason), 'Échéancier enregistré');
+  };
+
+  return (
+    <>
+      <DialogBody className="space-y-5">
+        {error && <Alert variant="error">{error}</Alert>}
+        <div className="grid grid-cols-3 gap-3">
+          <Box label="Frais" value={money(data.totalFee)} />
+          <Box label="Déjà payé" value={money(data.totalPaid)} className="text-emerald-600" />
+          <Box label="Total tranches" value={money(sum)} className={mismatch ? 'text-red-600' : 'text-brand'} />
+        </div>
+        <div className="flex flex-wrap items-end justify-between gap-3">
+          <div className="space-y-1.5">
+            <Label htmlFor="schedule-count">Nombre de tranches</Label>
+            <Select value={String(rows.length)} onValueChange={(v) => setRows((r) => resizeRows(r!, Number(v), emptyRow))}>
+              <SelectTrigger id="schedule-count" className="w-44">
+                <SelectValue />
+              </SelectTrigger>
+              <SelectContent>
+                {[1, 2, 3, 4, 5, 6].map((n) => (
+                  <SelectItem key={n} value={String(n)}>
+                    {trancheCountLabel(n)}
+                  </SelectItem>
+                ))}
+              </SelectContent>
+            </Select>
+          </div>
+          <Button variant="outline" disabled={busy} onClick={() => setRows(classRows(data.classInstallments))}>
+            <RotateCcw aria-hidden className="size-4" />
+            Réinitialiser depuis la classe
+          </Button>
+        </div>
+        <div className="space-y-2">
+          {rows.map((row, i) => (
+            <div key={i} className="grid gap-3 rounded-lg border border-slate-200 p-3 sm:grid-cols-3">
+              <div className="space-y-1">
+                <Label htmlFor={`schedule-label-${i}`}>Libellé</Label>
+                <Input id={`schedule-label-${i}`} placeholder={defaultInstallmentLabel(i + 1)} value={row.label} onChange={(e) => setRow(i, { label: e.target.value })} />
+              </div>
+              <div className="space-y-1">
+                <Label htmlFor={`schedule-amount-${i}`}>Montant (FCFA)</Label>
+                <Input id={`schedule-amount-${i}`} type="number" min={0} placeholder="0" value={row.amount} onChange={(e) => setRow(i, { amount: e.target.value })} />
+              </div>
+              <div className="space-y-1">
+                <Label htmlFor={`schedule-date-${i}`}>Échéance</Label>
+                <Input id={`schedule-date-${i}`} type="date" value={row.dueDate} onChange={(e) => setRow(i, { dueDate: e.target.value })} />
+              </div>
+            </div>
+          ))}
+        </div>
+        <div className="space-y-1.5">
+          <Label htmlFor="schedule-reason">Motif du moratoire</Label>
+          <Textarea id="schedule-reason" rows={2} placeholder="Ex. : demande du parent pour un étalement des paiements" value={reason} onChange={(e) => setReason(e.target.value)} />
+        </div>
+        {data.hasCustomSchedule && data.setBy && (
+          <p className="text-sm text-slate-500">
+            Moratoire accordé par {data.setBy}
+            {data.setAt ? ` le ${formatDate(data.setAt)}` : ''}.
+          </p>
+        )}
+      </DialogBody>
+      <DialogFooter className="sm:justify-between">
+        <div>
+          {data.hasCustomSchedule && (
+            <Button
+              variant="outline"
+              className="border-red-300 text-red-600 hover:bg-red-50"
+              disabled={busy}
+              onClick={() => void send({ installments: null, reason: reason.trim() || null }, 'Échéancier personnalisé supprimé')}
+            >
+              Supprimer le moratoire
+            </Button>
+          )}
+        </div>
+        <div className="flex gap-2">
+          <Button variant="outline" disabled={busy} onClick={close}>
+            Annuler
+          </Button>
+          <Button disabled={busy} loading={busy} onClick={save}>
+            Enregistrer
+          </Button>
+        </div>
+      </DialogFooter>
+    </>
+  );
+}
+
+function Box({ label, value, className }: { label: string; value: string; className?: string }) {
+  return (
+    <div className="rounded-lg bg-slate-50 p-3">
+      <p className="text-xs font-medium text-slate-500">{label}</p>
+      <p className={cn('mt-1 text-base font-bold tabular-nums text-slate-900', className)}>{value}</p>
+    </div>
+  );
+}

@@ -1,0 +1,114 @@
+import { useState } from 'react';
+import { useQuery, useQueryClient } from '@tanstack/react-query';
+import { Checkbox, Input, Label, Select, SelectContent, SelectItem, SelectTrigger, SelectValue } from '@/shared/ui';
+import { FormDialog } from '@/shared/list';
+import { toast } from '@/shared/toast';
+import { enrolmentKeys, schoolClassroomsQuery } from './enrolment.queries';
+import { createRegistration } from './registrations.service';
+import { emptyRegistration, registrationBody, registrationErrors, type RegistrationErrors, type RegistrationFormValues } from './registrationRules';
+import { FormField } from './FormField';
+
+export function NewRegistrationDialog({ open, onOpenChange, schoolId, yearId }: {
+  open: boolean;
+  onOpenChange: (open: boolean) => void;
+  schoolId: string;
+  yearId: string | undefined;
+}) {
+  const qc = useQueryClient();
+  const classrooms = useQuery({ ...schoolClassroomsQuery(schoolId, true), enabled: open && Boolean(schoolId) });
+  const [v, setV] = useState<RegistrationFormValues>(emptyRegistration);
+  const [errors, setErrors] = useState<RegistrationErrors>({});
+  const set = <K extends keyof RegistrationFormValues>(key: K) => (value: RegistrationFormValues[K]) => setV((s) => ({ ...s, [key]: value }));
+  const text = (key: keyof RegistrationFormValues, label: string, options: { required?: boolean; placeholder?: string; type?: string; maxLength?: number; help?: string } = {}) => (
+    <FormField id={`reg-${key}`} label={label} required={options.required} error={errors[key]} help={options.help}>
+      <Input
+        id={`reg-${key}`}
+        type={options.type ?? 'text'}
+        placeholder={options.placeholder}
+        maxLength={options.maxLength}
+        value={v[key] as string}
+        aria-invalid={Boolean(errors[key])}
+        onChange={(e) => set(key)(e.target.value as never)}
+      />
+    </FormField>
+  );
+
+  const submit = async () => {
+    const found = registrationErrors(v);
+    setErrors(found);
+    if (Object.keys(found).length > 0 || !yearId) return false;
+    await createRegistration(schoolId, registrationBody(v, yearId));
+    toast.success('Inscription créée', { description: "L'élève a été inscrit avec succès." });
+    await qc.invalidateQueries({ queryKey: enrolmentKeys.registrations });
+  };
+
+  return (
+    <FormDialog
+      open={open}
+      onOpenChange={onOpenChange}
+      onClosed={() => {
+        setV(emptyRegistration);
+        setErrors({});
+      }}
+      title="Nouvelle inscription"
+      description="Inscrire un élève dans une classe. Les informations du parent sont facultatives."
+      submitLabel="Inscrire l'élève"
+      errorFallback="Erreur lors de la création de l'inscription"
+      onSubmit={submit}
+      size="lg"
+    >
+      <FormField id="reg-classroomId" label="Classe" required error={errors.classroomId}>
+        <Select value={v.classroomId || undefined} onValueChange={set('classroomId')} disabled={classrooms.isLoading}>
+          <SelectTrigger id="reg-classroomId" aria-invalid={Boolean(errors.classroomId)}>
+            <SelectValue placeholder="Sélectionner une classe" />
+          </SelectTrigger>
+          <SelectContent>
+            {(classrooms.data ?? []).map((c) => (
+              <SelectItem key={c.id} value={c.id}>
+                {c.fullName}
+              </SelectItem>
+            ))}
+          </SelectContent>
+        </Select>
+      </FormField>
+      <div className="grid gap-4 sm:grid-cols-2">
+        {text('lastname', 'Nom', { required: true, placeholder: 'Nom de famille' })}
+        {text('firstname', 'Prénom', { required: true, placeholder: 'Prénom' })}
+        {text('birthAt', 'Date de naissance', { required: true, type: 'date' })}
+        {text('birthIn', 'Lieu de naissance', { required: true, placeholder: 'Ville, Pays' })}
+        {text('phone', 'Téléphone', { placeholder: 'Optionnel' })}
+        {text('educmasterNumber', 'Numéro Educmaster', { placeholder: 'Optionnel' })}
+      </div>
+      <div className="flex items-center gap-2 rounded-lg bg-slate-50 px-3 py-2.5">
+        <Checkbox id="reg-includeParent" checked={v.includeParent} onCheckedChange={(c) => set('includeParent')(c === true)} />
+        <Label htmlFor="reg-includeParent">Ajouter les informations du parent</Label>
+      </div>
+      {v.includeParent && (
+        <div className="grid gap-4 rounded-lg border border-slate-200 p-4 sm:grid-cols-2">
+          {text('npiNumber', 'Numéro NPI', { required: true, placeholder: '10 chiffres', maxLength: 10 })}
+          {text('parentLastname', 'Nom du parent', { required: true, placeholder: 'Nom de famille' })}
+          {text('parentFirstname', 'Prénom du parent', { required: true, placeholder: 'Prénom' })}
+          {text('parentPhone', 'Téléphone du parent', { required: true, placeholder: 'Téléphone' })}
+          {text('parentEmail', 'Email', { type: 'email', placeholder: 'parent@exemple.com' })}
+          <FormField
+            id="reg-parentHasSmartphone"
+            label="Le parent possède-t-il un smartphone ?"
+            required
+            error={errors.parentHasSmartphone}
+            help="Utile pour savoir si le parent peut utiliser l'application mobile."
+          >
+            <Select value={v.parentHasSmartphone || undefined} onValueChange={(x) => set('parentHasSmartphone')(x as 'yes' | 'no')}>
+              <SelectTrigger id="reg-parentHasSmartphone">
+                <SelectValue placeholder="Sélectionnez" />
+              </SelectTrigger>
+              <SelectContent>
+                <SelectItem value="yes">Oui</SelectItem>
+                <SelectItem value="no">Non</SelectItem>
+              </SelectContent>
+            </Select>
+          </FormField>
+        </div>
+      )}
+    </FormDialog>
+  );
+}
