@@ -1,4 +1,6 @@
 import { defineConfig, devices } from '@playwright/test';
+import { tmpdir } from 'node:os';
+import { join } from 'node:path';
 
 const port = Number(process.env.NORBELA_E2E_PORT ?? 18790);
 // NORBELA_E2E_BASE_URL points the tests at a server that is already running (nothing is started then).
@@ -16,7 +18,8 @@ export default defineConfig({
   timeout: 60_000,
   expect: { timeout: 10_000 },
   reporter: [['list']],
-  outputDir: '../build/playwright-results',
+  // Traces and failure screenshots stay outside the shared build folder, which other builds may clean.
+  outputDir: process.env.NORBELA_E2E_OUTPUT ?? join(tmpdir(), 'norbela-playwright-results'),
   use: {
     baseURL,
     locale: 'fr-FR',
