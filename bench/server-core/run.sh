@@ -1,0 +1,68 @@
+#!/usr/bin/env bash
+# Server core benchmark: a bare JSON answer of the same HTTP stack (the ceiling), then authenticated
+# GET /api/me/roles, /api/dashboard/director and /api/notifications, 64 connections, with wrk on
+# loopback; on SQLite, then on PostgreSQL. Prints requests/s, p99 latency and the ratio to the ceiling.
+# Settings: DURATION (default 10s), CONNECTIONS (64), NORBELA_BUILD_DIR.
+set -euo pipefail
+ROOT="$(cd "$(dirname "$0")/../.." && pwd)"
+SERVER="${NORBELA_BUILD_DIR:-$ROOT/build}/server/norbela-server"
+DURATION="${DURATION:-10s}"
+CONNECTIONS="${CONNECTIONS:-64}"
+
+if [ ! -x "$SERVER" ]; then
+  echo "Serveur introuvable : $SERVER (construisez d'abord : cmake --build build --target norbela-server)" >&2
+  exit 1
+fi
+command -v wrk >/dev/null || { echo "wrk est requis (paquet Debian wrk)" >&2; exit 1; }
+
+free_port() { python3 -c 'import socket;s=socket.socket();s.bind(("127.0.0.1",0));print(s.getsockname()[1]);s.close()'; }
+
+# bench_engine NAME DATABASE_URL
+bench_engine() {
+  local name=$1 database=$2
+  local data; data="$(mktemp -d /tmp/norbela-bench.XXXXXX)"
+  local port; port="$(free_port)"
+  local base="http://127.0.0.1:$port"
+  export NORBELA_DATA_DIR="$data" NORBELA_DATABASE="${database:-sqlite:$data/norbela.db}"
+  export NORBELA_LISTEN="127.0.0.1:$port" NORBELA_DEMO_PASSWORD="Bench-password-2026"
+  "$SERVER" seed --demo >/dev/null 2>&1
+  "$SERVER" serve --bench-route --no-access-log 2>"$data/server.log" &
+  local pid=$!
+  trap "kill -TERM $pid 2>/dev/null || true; wait $pid 2>/dev/null || true; rm -rf '$data'" RETURN
+  for _ in $(seq 1 100); do curl -fsS "$base/api/health" >/dev/null 2>&1 && break; sleep 0.1; done
+  local token
+  token="$(curl -fsS -X POST "$base/api/login" -H 'Content-Type: application/json' \
+    -d '{"username":"directeur@lauriers.test","password":"Bench-password-2026"}' |
+    python3 -c 'import sys,json;print(json.load(sys.stdin)["token"])')"
+
+  echo
+  echo "== $name =="
+  printf '%-28s %12s %10s %8s\n' "route" "req/s" "p99" "ratio"
+  local ceiling=""
+  for route in /api/_bench/bare /api/me/roles /api/dashboard/director /api/notifications; do
+    local out
+    out="$(wrk -t2 -c"$CONNECTIONS" -d"$DURATION" --latency -H "Authorization: Bearer $token" \
+      -H 'Accept: application/ld+json' "$base$route")"
+    if echo "$out" | grep -q 'Non-2xx'; then
+      echo "Réponses en erreur sur $route :" >&2
+      echo "$out" >&2
+      return 1
+    fi
+    local rps p99
+    rps="$(echo "$out" | awk '/Requests\/sec/ {print $2}')"
+    p99="$(echo "$out" | awk '$1 == "99%" {print $2}')"
+    [ -z "$ceiling" ] && ceiling="$rps"
+    local ratio; ratio="$(python3 -c "print(f'{$rps / $ceiling * 100:.0f}%')")"
+    printf '%-28s %12s %10s %8s\n' "$route" "$rps" "$p99" "$ratio"
+  done
+}
+
+if [ "${1:-}" = "--postgres-only" ]; then
+  bench_engine "PostgreSQL" "$NORBELA_TEST_DATABASE"
+  exit 0
+fi
+
+echo "Banc d'essai du cœur du serveur : $CONNECTIONS connexions, $DURATION par route, $(nproc) cœurs."
+echo "Objectifs : réponses authentifiées ≥ 60 % du plafond (route nue), p99 < 5 ms."
+bench_engine "SQLite" ""
+"$ROOT/scripts/with-postgres.sh" "$0" --postgres-only
