@@ -1,0 +1,78 @@
+import '@/shared/list/jsdomStubs';
+import { afterEach, describe, expect, it, vi } from 'vitest';
+import { screen, waitFor } from '@testing-library/react';
+import userEvent from '@testing-library/user-event';
+import { fakeServer, json } from '@/test/fakeServer';
+import { renderScreen } from '@/shared/testing/renderScreen';
+import { PaymentsTab } from './PaymentsTab';
+
+const toasts = vi.hoisted(() => ({ success: vi.fn(), error: vi.fn(), info: vi.fn(), warning: vi.fn() }));
+vi.mock('@/shared/toast', async () => {
+  const real = await vi.importActual<typeof import('@/shared/toast')>('@/shared/toast');
+  return { ...real, toast: toasts, toastError: (e: unknown, f: string) => toasts.error((e as Error)?.message || f) };
+});
+
+afterEach(() => {
+  vi.unstubAllGlobals();
+  vi.clearAllMocks();
+});
+
+const providers = {
+  providers: [
+    { provider: 'kkiapay', label: 'KkiaPay', description: 'Mobile money', enabled: false, sandbox: true, config: {}, configFields: {}, hasRequiredConfig: true, disabledGlobally: false },
+    { provider: 'fedapay', label: 'FedaPay', description: 'Cartes', enabled: false, sandbox: false, config: { publicKey: '' }, configFields: { secretKey: { label: 'Clé secrète', required: true, type: 'password', placeholder: 'sk_...' } }, hasRequiredConfig: false, disabledGlobally: false },
+    { provider: 'old', label: 'Ancien', description: '', enabled: false, sandbox: false, config: {}, configFields: {}, hasRequiredConfig: true, disabledGlobally: true },
+  ],
+};
+
+function open() {
+  renderScreen(<PaymentsTab schoolId="s1" yearId="y1" school={{ id: 's1', name: 'Lauriers' } as never} />, { session: { roles: ['ROLE_DIRECTOR'] } });
+}
+
+describe('PaymentsTab', () => {
+  it('puts the switch back and says why when the save is refused', async () => {
+    const server = fakeServer({
+      'GET /api/schools/s1/payment-providers': json(providers),
+      'GET /api/schools/s1/bank-accounts': json({ items: [] }),
+      'POST /api/schools/s1/payment-providers': json({ message: 'Configuration incomplète.' }, 422),
+    });
+    open();
+    const toggle = await screen.findByRole('switch', { name: 'Activer KkiaPay' });
+    expect(screen.queryByText('Ancien')).toBeNull();
+    await userEvent.click(toggle);
+    await waitFor(() => expect(server.calls('POST /api/schools/s1/payment-providers')).toHaveLength(1));
+    await waitFor(() => expect(toggle).toHaveAttribute('data-state', 'unchecked'));
+    expect(toasts.error).toHaveBeenCalledWith('Configuration incomplète.');
+    expect(server.calls('POST')[0].headers.get('X-Idempotency-Key')).toBeTruthy();
+  });
+
+  it('waits for "Enregistrer" when required settings are missing, and masks secrets', async () => {
+    const server = fakeServer({
+      'GET /api/schools/s1/payment-providers': json(providers),
+      'GET /api/schools/s1/bank-accounts': json({ items: [] }),
+      'POST /api/schools/s1/payment-providers': json({}),
+    });
+    open();
+    await userEvent.click(await screen.findByRole('switch', { name: 'Activer FedaPay' }));
+    expect(server.calls('POST')).toHaveLength(0);
+    await userEvent.click(screen.getByRole('button', { name: 'Déplier' }));
+    const secret = screen.getByLabelText(/Clé secrète/);
+    expect(secret).toHaveAttribute('type', 'password');
+    await userEvent.type(secret, 'sk_live');
+    await userEvent.click(screen.getByRole('button', { name: 'Enregistrer' }));
+    await waitFor(() => expect(server.calls('POST')).toHaveLength(1));
+    expect(JSON.parse(server.calls('POST')[0].body!)).toEqual({ provider: 'fedapay', enabled: true, config: { publicKey: '', secretKey: 'sk_live' }, sandbox: false });
+    expect(toasts.success).toHaveBeenCalledWith('FedaPay mis a jour');
+  });
+
+  it('refuses a bank account with a blank required field', async () => {
+    const server = fakeServer({ 'GET /api/schools/s1/payment-providers': json({ providers: [] }), 'GET /api/schools/s1/bank-accounts': json({ items: [] }) });
+    open();
+    expect(await screen.findByText('Aucun compte bancaire renseigne')).toBeInTheDocument();
+    await userEvent.click(screen.getByRole('button', { name: /Ajouter un compte bancaire/ }));
+    await userEvent.type(screen.getByLabelText(/Nom de la banque/), 'BOA');
+    await userEvent.click(screen.getByRole('button', { name: 'Ajouter' }));
+    expect(toasts.error).toHaveBeenCalledWith('Veuillez remplir les champs obligatoires');
+    expect(server.calls('POST')).toHaveLength(0);
+  });
+});
