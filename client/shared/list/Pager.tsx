@@ -8,6 +8,8 @@ export interface PagerProps {
   onPageChange: (page: number) => void;
   /** Shown as "(n résultats)" after the page count. */
   totalItems?: number;
+  /** Word after the number of items (default "résultats"). */
+  itemsLabel?: string;
   /** Word between the page and the page count: "/" (default) or "sur". */
   separator?: '/' | 'sur';
   previousLabel?: string;
@@ -20,14 +22,14 @@ export interface PagerProps {
 
 /** "Page x / y" (or "Page x sur y (n résultats)") with previous and next buttons bounded by 1 and y. */
 export function Pager(props: PagerProps) {
-  const { page, totalPages, onPageChange, totalItems, separator = '/', previousLabel = 'Précédent', nextLabel = 'Suivant', hideSinglePage = true, disabled } = props;
+  const { page, totalPages, onPageChange, totalItems, itemsLabel = 'résultats', separator = '/', previousLabel = 'Précédent', nextLabel = 'Suivant', hideSinglePage = true, disabled } = props;
   if (hideSinglePage && totalPages <= 1) return null;
   return (
     <nav aria-label="Pagination" className={cn('flex flex-wrap items-center justify-between gap-3 pt-4', props.className)}>
       <p className="text-sm text-slate-600" data-testid="pager-text">
         Page <span className="font-semibold text-slate-900">{page}</span> {separator}{' '}
         <span className="font-semibold text-slate-900">{Math.max(totalPages, 1)}</span>
-        {totalItems !== undefined && ` (${totalItems} résultats)`}
+        {totalItems !== undefined && ` (${totalItems} ${itemsLabel})`}
       </p>
       <div className="flex items-center gap-2">
         <Button variant="outline" size="sm" disabled={disabled || page <= 1} onClick={() => onPageChange(page - 1)}>

@@ -3,6 +3,9 @@ import type { School } from '@/core/context';
 import { RegistrationSettingsTab } from './RegistrationSettingsTab';
 import { FeesTab } from './FeesTab';
 import { PaymentsTab } from './PaymentsTab';
+import { SeriesTab } from './SeriesTab';
+import { RecruitmentTab } from './RecruitmentTab';
+import { PayrollSettingsTab } from './PayrollSettingsTab';
 
 /** What every tab of the settings page receives: the chosen school and year. */
 export interface SettingsTabProps {
@@ -28,6 +31,9 @@ export const settingsTabs: SettingsTab[] = [
   { code: 'registrations', label: 'Inscriptions', order: 10, component: RegistrationSettingsTab },
   { code: 'fees', label: 'Frais de scolarite', order: 30, component: FeesTab },
   { code: 'payments', label: 'Paiements', order: 40, component: PaymentsTab },
+  { code: 'series', label: 'Séries / Filières', order: 20, component: SeriesTab },
+  { code: 'recruitment', label: 'Recrutement', order: 50, component: RecruitmentTab },
+  { code: 'payroll', label: 'Remunerations', order: 60, component: PayrollSettingsTab },
 ];
 
 export const DEFAULT_SETTINGS_TAB = 'registrations';

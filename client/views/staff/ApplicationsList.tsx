@@ -1,0 +1,115 @@
+import { useQuery } from '@tanstack/react-query';
+import { CheckCircle2, Clock, Eye, Users, XCircle } from 'lucide-react';
+import { Badge, Button, Card, CardContent, CardDescription, CardHeader, CardTitle, cn } from '@/shared/ui';
+import { StatCard } from '@/shared/StatCard';
+import { DataTable, DateCell, Pager, SearchField, useLocalListState, type Column } from '@/shared/list';
+import { teacherApplicationsQuery } from './teacher-applications.queries';
+import { ApplicationStatusBadge } from './ApplicationStatusBadge';
+import type { TeacherApplication } from './teacher.types';
+
+const FILTERS = [
+  { value: 'all', label: 'Toutes' },
+  { value: 'pending', label: 'En attente' },
+  { value: 'approved', label: 'Approuvées' },
+  { value: 'rejected', label: 'Rejetées' },
+] as const;
+
+/** Counters of the list: Total is the sum of the three statuses (0 when the answer has none). */
+export function applicationCounters(counts: { pending?: number; approved?: number; rejected?: number } | null | undefined) {
+  const pending = counts?.pending ?? 0;
+  const approved = counts?.approved ?? 0;
+  const rejected = counts?.rejected ?? 0;
+  return { all: pending + approved + rejected, pending, approved, rejected };
+}
+
+interface Props {
+  schoolId: string;
+  yearId: string | undefined;
+  onOpen: (applicationId: string) => void;
+}
+
+export function ApplicationsList({ schoolId, yearId, onOpen }: Props) {
+  const state = useLocalListState({ status: 'all', search: '' });
+  const { status, search } = state.filters;
+  const list = useQuery(teacherApplicationsQuery(schoolId, { yearId, status: status === 'all' ? undefined : status, search: search || undefined, page: state.page }));
+  const counters = applicationCounters(list.data?.counts);
+  const view = list.data?.view;
+
+  const columns: Column<TeacherApplication>[] = [
+    { key: 'reference', header: 'Référence', cell: (a) => <span className="font-mono text-xs font-semibold text-slate-700">{a.reference}</span> },
+    { key: 'name', header: 'Candidat', cell: (a) => <span className="font-medium text-slate-900">{a.fullname}</span> },
+    { key: 'email', header: 'Email', cell: (a) => a.email },
+    { key: 'level', header: 'Niveau', cell: (a) => a.educationLevelLabel },
+    { key: 'experience', header: 'Expérience', cell: (a) => `${a.yearsOfExperience} an(s)` },
+    { key: 'date', header: 'Date', cell: (a) => <DateCell value={a.createdAt} /> },
+    { key: 'status', header: 'Statut', cell: (a) => <ApplicationStatusBadge status={a.status} /> },
+    {
+      key: 'actions',
+      header: 'Actions',
+      align: 'right',
+      cell: (a) => (
+        <Button variant="ghost" size="icon-sm" title="Voir les détails" aria-label="Voir les détails" onClick={() => onOpen(a.id)}>
+          <Eye aria-hidden className="size-4" />
+        </Button>
+      ),
+    },
+  ];
+
+  return (
+    <div className="space-y-6">
+      <div className="grid gap-4 sm:grid-cols-2 xl:grid-cols-4">
+        <StatCard title="Total" value={counters.all} icon={Users} color="blue" />
+        <StatCard title="En attente" value={counters.pending} icon={Clock} color="amber" />
+        <StatCard title="Approuvées" value={counters.approved} icon={CheckCircle2} color="green" />
+        <StatCard title="Rejetées" value={counters.rejected} icon={XCircle} color="red" />
+      </div>
+      <Card>
+        <CardHeader>
+          <CardTitle>Candidatures enseignants</CardTitle>
+          <CardDescription>Année {list.data?.year?.label ?? ''}</CardDescription>
+        </CardHeader>
+        <CardContent className="space-y-4">
+          <div className="flex flex-wrap items-center gap-3">
+            <SearchField value={search} onChange={(v) => state.setFilters({ search: v })} placeholder="Rechercher par nom, email ou référence..." />
+            <div className="flex flex-wrap gap-1.5" role="group" aria-label="Statut">
+              {FILTERS.map((f) => (
+                <button
+                  key={f.value}
+                  type="button"
+                  aria-pressed={status === f.value}
+                  onClick={() => state.setFilters({ status: f.value })}
+                  className={cn(
+                    'flex cursor-pointer items-center gap-1.5 rounded-lg border px-3 py-1.5 text-sm font-medium transition-colors',
+                    status === f.value ? 'border-brand bg-brand text-white' : 'border-slate-200 bg-white text-slate-600 hover:bg-slate-50',
+                  )}
+                >
+                  {f.label}
+                  <Badge variant={status === f.value ? 'outline' : 'muted'} className={cn('px-1.5 py-0 text-[11px]', status === f.value && 'border-white/40 text-white')}>
+                    {counters[f.value]}
+                  </Badge>
+                </button>
+              ))}
+            </div>
+          </div>
+          <DataTable
+            columns={columns}
+            rows={list.data?.items}
+            rowKey={(a) => a.id}
+            loading={list.isLoading}
+            busy={list.isFetching && !list.isLoading}
+            error={list.isError ? 'Impossible de charger les candidatures.' : undefined}
+            emptyTitle="Aucune candidature trouvée"
+          />
+          <Pager
+            page={state.page}
+            totalPages={view?.totalPages ?? 1}
+            totalItems={view?.totalItems ?? 0}
+            itemsLabel="candidatures"
+            separator="sur"
+            onPageChange={state.setPage}
+          />
+        </CardContent>
+      </Card>
+    </div>
+  );
+}

@@ -1,0 +1,92 @@
+import { useEffect, useState } from 'react';
+import { Input, Select, SelectContent, SelectItem, SelectTrigger, SelectValue } from '@/shared/ui';
+import { Field } from './FormField';
+import { toast } from '@/shared/toast';
+import { FormDialog } from '@/shared/list';
+import { useUpdateTeacher } from './teachers.queries';
+import type { SchoolTeacher } from './teacher.types';
+import { canSaveIdentity, identityBody, identityFormOf, type IdentityForm } from './staffRules';
+
+const IFU_KINDS = [
+  { value: 'none', label: 'Non renseigné', stored: null },
+  { value: 'true', label: 'IFU commercial (professionnel)', stored: true },
+  { value: 'false', label: 'IFU non commercial (particulier)', stored: false },
+] as const;
+
+interface Props {
+  schoolId: string;
+  teacher: SchoolTeacher | null;
+  ifuEditable: boolean;
+  onClose: () => void;
+}
+
+/** Identity edit of a teacher; the IFU only for founders and directors. */
+export function EditTeacherDialog({ schoolId, teacher, ifuEditable, onClose }: Props) {
+  const [form, setForm] = useState<IdentityForm | null>(null);
+  const update = useUpdateTeacher(schoolId);
+  useEffect(() => setForm(teacher ? identityFormOf(teacher) : null), [teacher]);
+  if (!teacher || !form) return null;
+  const set = (change: Partial<IdentityForm>) => setForm({ ...form, ...change });
+  const kind = IFU_KINDS.find((k) => k.stored === form.ifuIsCommercial)?.value ?? 'none';
+
+  return (
+    <FormDialog
+      open
+      onOpenChange={(open) => !open && onClose()}
+      title="Modifier l'enseignant"
+      description={`Modifier les informations de ${teacher.fullname}`}
+      submitLabel="Enregistrer"
+      errorFallback="Une erreur s'est produite"
+      submitDisabled={!canSaveIdentity(form, teacher, ifuEditable)}
+      onSubmit={async () => {
+        await update.mutateAsync({ id: teacher.id, body: identityBody(form, ifuEditable) });
+        toast.success('Informations mises à jour avec succès');
+      }}
+    >
+      <div className="grid gap-4 sm:grid-cols-2">
+        <Field id="teacher-firstname" label="Prénom *">
+          <Input id="teacher-firstname" value={form.firstname} onChange={(e) => set({ firstname: e.target.value })} />
+        </Field>
+        <Field id="teacher-lastname" label="Nom *">
+          <Input id="teacher-lastname" value={form.lastname} onChange={(e) => set({ lastname: e.target.value })} />
+        </Field>
+      </div>
+      <Field id="teacher-email" label="Email *">
+        <Input id="teacher-email" type="email" value={form.email} onChange={(e) => set({ email: e.target.value })} />
+      </Field>
+      <Field id="teacher-phone" label="Téléphone *" help="Format : 01 suivi de 8 chiffres">
+        <Input id="teacher-phone" placeholder="01XXXXXXXX" inputMode="numeric" value={form.phone} onChange={(e) => set({ phone: e.target.value })} />
+      </Field>
+      <Field id="teacher-npi" label="NPI" help="Le NPI ne peut pas être modifié.">
+        <Input id="teacher-npi" value={teacher.npi} disabled />
+      </Field>
+      <div className="grid gap-4 sm:grid-cols-2">
+        <Field id="teacher-ifu" label="IFU">
+          <Input
+            id="teacher-ifu"
+            maxLength={13}
+            placeholder={ifuEditable ? 'IFU (13 caractères)' : 'Non renseigné'}
+            disabled={!ifuEditable}
+            value={form.ifu}
+            onChange={(e) => set({ ifu: e.target.value })}
+          />
+        </Field>
+        <Field id="teacher-ifu-kind" label="Type d'IFU">
+          <Select value={kind} disabled={!ifuEditable} onValueChange={(v) => set({ ifuIsCommercial: IFU_KINDS.find((k) => k.value === v)?.stored ?? null })}>
+            <SelectTrigger id="teacher-ifu-kind" aria-label="Type d'IFU">
+              <SelectValue placeholder="Sélectionner" />
+            </SelectTrigger>
+            <SelectContent>
+              {IFU_KINDS.map((k) => (
+                <SelectItem key={k.value} value={k.value}>
+                  {k.label}
+                </SelectItem>
+              ))}
+            </SelectContent>
+          </Select>
+        </Field>
+      </div>
+      {!ifuEditable && <p className="text-xs text-slate-500">Seul un fondateur ou un directeur peut modifier l'IFU.</p>}
+    </FormDialog>
+  );
+}
