@@ -51,7 +51,7 @@ export const SCHOOL_YEAR_MONTHS = [
   { month: 9, label: 'Sep' },
 ] as const;
 
-export const ALL_PAID_MONTHS = SCHOOL_YEAR_MONTHS.map((m) => m.month);
+export const ALL_PAID_MONTHS: number[] = SCHOOL_YEAR_MONTHS.map((m) => m.month);
 
 /** Toggles a month: removed where it is, or appended at the end (the list keeps the order of clicks). */
 export function togglePaidMonth(months: number[], month: number): number[] {
