@@ -1,4 +1,5 @@
 #include "core/routes.hpp"
+#include "enrolment/routes.hpp"
 #include "http/app.hpp"
 
 namespace norbela::http {
@@ -10,6 +11,7 @@ void registerAllRoutes(Router& r, Services& s) {
     core::registerDashboardRoutes(r);
     core::registerNotificationRoutes(r);
     core::registerUploadRoutes(r);
+    enrolment::registerEnrolmentRoutes(r);
     // Later subsystems register here, one line each.
 }
 }  // namespace norbela::http

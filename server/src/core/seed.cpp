@@ -9,6 +9,7 @@
 #include "common/json.hpp"
 #include "core/access.hpp"
 #include "core/notifications.hpp"
+#include "enrolment/routes.hpp"
 
 namespace norbela::core {
 namespace {
@@ -162,6 +163,7 @@ void seedDemo(Services& services) {
             ensureNotification(db, ids[n.who], n.type, n.title, n.message,
                                n.link ? std::optional<std::string>(n.link) : std::nullopt, now - n.age, n.read);
     });
+    enrolment::seedDemo(services);
     std::cout << "Données de démonstration prêtes : 2 écoles, 2 années scolaires, " << users.size() << " comptes.\n";
 }
 

@@ -1,0 +1,10 @@
+#include "enrolment/routes.hpp"
+#include "enrolment/internal.hpp"
+#include "pedagogy/classrooms.hpp"
+
+namespace norbela::enrolment {
+void registerEnrolmentRoutes(http::Router& r) {
+    pedagogy::registerClassroomRoutes(r);
+    registerSettingsRoutes(r);
+}
+}  // namespace norbela::enrolment
