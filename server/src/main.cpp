@@ -12,6 +12,7 @@
 #include "common/log.hpp"
 #include "common/outbox.hpp"
 #include "core/seed.hpp"
+#include "enrolment/reminders.hpp"
 #include "http/app.hpp"
 #include "http/server.hpp"
 
@@ -200,6 +201,7 @@ int main(int argc, char** argv) {
             lease->exec("DELETE FROM password_resets WHERE expires_at < $1", {now - 86400});
         }
         http::App app(services);
+        enrolment::ReminderTimer reminders(*services.db);  // daily instalment reminders
         log::info("base : " + services.db->describe() + (s.uiDir.empty() ? "" : " ; interface : " + s.uiDir));
         return http::serve(app, s);
     } catch (const std::exception& e) {

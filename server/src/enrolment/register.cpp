@@ -6,5 +6,8 @@ namespace norbela::enrolment {
 void registerEnrolmentRoutes(http::Router& r) {
     pedagogy::registerClassroomRoutes(r);
     registerSettingsRoutes(r);
+    registerRegistrationRoutes(r);
+    registerPaymentRoutes(r);
+    registerReminderRoutes(r);
 }
 }  // namespace norbela::enrolment

@@ -1,0 +1,386 @@
+// Fee payments: the methods offered, recording a payment, the direction's list, the cashier desk
+// with its takings, and the receipt.
+#include <algorithm>
+#include <cstdio>
+#include <functional>
+
+#include "common/errors.hpp"
+#include "common/money.hpp"
+#include "common/paging.hpp"
+#include "common/time.hpp"
+#include "core/notifications.hpp"
+#include "core/schools.hpp"
+#include "docs/csv.hpp"
+#include "docs/pdf.hpp"
+#include "enrolment/internal.hpp"
+#include "enrolment/ledger.hpp"
+#include "enrolment/payments.hpp"
+#include "enrolment/students.hpp"
+#include "pedagogy/classrooms.hpp"
+
+namespace norbela::enrolment {
+namespace {
+
+const char* const kDeskMethods[] = {"cash", "check", "bank_transfer", "momo"};
+
+constexpr const char* kInsertPayment =
+    "INSERT INTO fee_payments (school_id, year_id, registration_id, reference, amount, method, status, paid_at, "
+    "local_day, payer, external_reference, cashier_id, created_at) "
+    "VALUES ($1, $2, $3, $4, $5, $6, $7, $8, $9, $10, $11, $12, $13) RETURNING id";
+constexpr const char* kBookTotals =
+    "INSERT INTO fee_payment_totals (school_id, year_id, local_day, status, method, amount, count) "
+    "VALUES ($1, $2, $3, $4, $5, $6, $7) ON CONFLICT (school_id, year_id, local_day, status, method) "
+    "DO UPDATE SET amount = fee_payment_totals.amount + excluded.amount, count = fee_payment_totals.count + excluded.count";
+constexpr const char* kParents = "SELECT user_id FROM student_parents WHERE student_id = $1";
+
+constexpr const char* kPaymentColumns =
+    "SELECT p.id, p.reference, p.amount, p.method, p.status, p.paid_at, p.created_at, p.payer, p.external_reference, "
+    "p.registration_id, s.lastname, s.firstname, c.full_name, s.id_number "
+    "FROM fee_payments p JOIN registrations r ON r.id = p.registration_id JOIN students s ON s.id = r.student_id "
+    "JOIN classrooms c ON c.id = r.classroom_id ";
+
+bool isDeskMethod(const std::string& m) {
+    for (auto d : kDeskMethods)
+        if (m == d) return true;
+    return false;
+}
+
+json::object paymentRow(const store::Row& r, const std::string& tz) {
+    auto method = r.text(3), status = r.text(4);
+    return json::object{
+        {"id", json::id(r.integer(0))},
+        {"reference", r.text(1)},
+        {"amount", r.integer(2)},
+        {"method", method},
+        {"methodLabel", methodLabel(method)},
+        {"status", status},
+        {"statusLabel", statusLabel(status)},
+        {"paidAt", r.isNull(5) ? json::value(nullptr) : json::value(localDateTime(tz, r.integer(5)))},
+        {"createdAt", localDateTime(tz, r.integer(6))},
+        {"payer", json::textOrNull(r.optText(7))},
+        {"externalReference", json::textOrNull(r.optText(8))},
+        {"registrationId", json::id(r.integer(9))},
+        {"student", json::object{{"fullname", r.text(10) + " " + r.text(11)}, {"idNumber", r.text(13)}}},
+        {"classroom", json::object{{"fullName", r.text(12)}}}};
+}
+
+// ---------------------------------------------------------------------------------------------
+
+http::Response listMethods(http::Context& ctx) {
+    auto schoolId = ctx.idParam("s");
+    access::requireSchoolRoles(ctx, schoolId, kPaymentRoles | access::FinanceRoles);
+    auto yearId = yearOf(ctx, ctx.queryId("yearId"));
+    json::array methods;
+    if (accountingEnabled(ctx.db, schoolId, yearId))
+        for (auto m : kDeskMethods) methods.push_back(json::object{{"method", m}, {"label", methodLabel(m)}});
+    return http::ok(json::object{{"methods", methods}});
+}
+
+http::Response createPayment(http::Context& ctx) {
+    auto lockSuffix = ctx.db.engine() == store::Engine::Postgres ? " FOR UPDATE" : "";
+    auto regId = ctx.idParam("r");
+    // The registration row is locked first, so that concurrent payments on it run one after the other.
+    if (!ctx.db.one(std::string("SELECT id FROM registrations WHERE id = $1") + lockSuffix, {regId}))
+        throw notFound("Inscription introuvable.");
+    auto reg = registrationOfPath(ctx, "r", kPaymentRoles);
+    const auto& b = ctx.body();
+    auto amountValue = b.if_contains("amount");
+    if (!amountValue || amountValue->is_null()) throw unprocessable("Montant requis", "amount");
+    auto amount = amountField(amountValue, "Le montant").value_or(0);
+    if (amount < 1) throw unprocessable("Le montant doit etre superieur a 0", "amount");
+    auto method = json::optString(b, "method").value_or("");
+    if (method.empty()) throw unprocessable("Methode de paiement requise", "method");
+    if (reg.status != "active") throw conflict("Cette inscription n'est plus active : aucun paiement n'est possible.");
+    if (!accountingEnabled(ctx.db, reg.schoolId, reg.yearId))
+        throw unprocessable("Le suivi comptable n'est pas activé pour cette année : activez « Suivi comptable » "
+                            "dans Paramètres > Inscriptions pour encaisser les scolarités.", "method");
+    if (!isDeskMethod(method)) throw unprocessable("Méthode de paiement non proposée : " + method + ".", "method");
+    auto payer = json::optString(b, "payer");
+    if (payer && payer->empty()) payer.reset();
+    auto external = json::optString(b, "reference");
+    if (external && external->empty()) external.reset();
+    if ((payer && payer->size() > 120) || (external && external->size() > 120))
+        throw unprocessable("Le payeur et la référence font 120 caractères au plus.");
+    auto before = balanceOf(ctx.db, reg);
+    if (before.fees > 0 && amount > before.remaining)
+        throw unprocessable("Le montant dépasse le reste à payer (" + money::fcfa(std::max<std::int64_t>(0, before.remaining)) +
+                            ").", "amount");
+    auto p = recordPayment(ctx.db, reg, amount, method, "completed", payer, external, ctx.userId(), ctx.now);
+    auto tz = core::schoolTimezone(ctx.db, reg.schoolId);
+    auto row = ctx.db.one(std::string(kPaymentColumns) + "WHERE p.id = $1", {p.id});
+    // The parents hear of it.
+    auto student = ctx.db.one("SELECT firstname, lastname FROM students WHERE id = $1", {reg.studentId});
+    for (const auto& parent : ctx.db.query(kParents, {reg.studentId}).rows)
+        core::notifyUser(ctx.db, parent.integer(0), "student_payment", "Paiement de scolarité reçu",
+                         "Paiement de " + money::fcfa(amount) + " reçu pour " + student->text(0) + " " +
+                             student->text(1) + " (reçu " + p.reference + ").",
+                         std::nullopt, ctx.now);
+    return http::created(json::object{{"payment", paymentRow(*row, tz)}, {"summary", summaryJson(ctx.db, reg, tz)}});
+}
+
+// ---------------------------------------------------------------------------------------------
+// Lists.
+
+struct PaymentFilter {
+    std::string where;
+    store::Params params;
+    bool narrowed = false;  // a search: counts come from the rows, not the running totals
+    std::optional<std::string> status, method;
+};
+
+PaymentFilter paymentFilter(http::Context& ctx, std::int64_t schoolId, std::int64_t yearId) {
+    PaymentFilter f{"p.school_id = $1 AND p.year_id = $2", {schoolId, yearId}};
+    auto add = [&](const std::string& clause, store::Param v) {
+        f.params.push_back(std::move(v));
+        auto n = "$" + std::to_string(f.params.size());
+        std::string c = clause;
+        for (auto pos = c.find("$?"); pos != std::string::npos; pos = c.find("$?")) c.replace(pos, 2, n);
+        f.where += " AND " + c;
+    };
+    if (auto s = ctx.query("status"); s && !s->empty()) {
+        f.status = *s;
+        add("p.status = $?", *s);
+    }
+    if (auto m = ctx.query("method"); m && !m->empty()) {
+        f.method = *m;
+        add("p.method = $?", *m);
+    }
+    auto raw = json::trim(ctx.query("search").value_or(""));
+    auto search = pedagogy::searchFold(raw);
+    if (!search.empty()) {
+        std::string like;
+        for (char ch : search) {
+            if (ch == '%' || ch == '_' || ch == '\\') like += '\\';
+            like += ch;
+        }
+        // A student's names, matriculation or Educmaster number, or the exact receipt number.
+        std::string upper;
+        for (char ch : raw) upper += static_cast<char>(std::toupper(static_cast<unsigned char>(ch)));
+        f.params.push_back("%" + like + "%");
+        auto a = "$" + std::to_string(f.params.size());
+        f.params.push_back(upper);
+        auto r = "$" + std::to_string(f.params.size());
+        f.where += " AND (p.registration_id IN (SELECT r2.id FROM registrations r2 JOIN students s2 ON "
+                   "s2.id = r2.student_id WHERE r2.school_id = $1 AND r2.year_id = $2 AND s2.search_key LIKE " +
+                   a + " ESCAPE '\\') OR p.reference = " + r + ")";
+        f.narrowed = true;
+    }
+    return f;
+}
+
+json::object paymentPage(http::Context& ctx, std::int64_t schoolId, std::int64_t yearId) {
+    auto page = paging::read(ctx, 20, 100);
+    auto f = paymentFilter(ctx, schoolId, yearId);
+    std::int64_t total;
+    if (f.narrowed) {
+        total = ctx.db.one("SELECT COUNT(*) FROM fee_payments p WHERE " + f.where, f.params)->integer(0);
+    } else {
+        // Without a search the running totals give the count at once.
+        std::string w = "school_id = $1 AND year_id = $2";
+        store::Params tp{schoolId, yearId};
+        if (f.status) {
+            tp.push_back(*f.status);
+            w += " AND status = $" + std::to_string(tp.size());
+        }
+        if (f.method) {
+            tp.push_back(*f.method);
+            w += " AND method = $" + std::to_string(tp.size());
+        }
+        total = ctx.db.one("SELECT COALESCE(SUM(count), 0) FROM fee_payment_totals WHERE " + w, tp)->integer(0);
+    }
+    auto params = f.params;
+    params.push_back(page.limit);
+    params.push_back(page.offset());
+    auto n = params.size();
+    auto rows = ctx.db.query(std::string(kPaymentColumns) + "WHERE " + f.where +
+                                 " ORDER BY p.created_at DESC, p.id DESC LIMIT $" + std::to_string(n - 1) +
+                                 " OFFSET $" + std::to_string(n),
+                             params);
+    auto tz = core::schoolTimezone(ctx.db, schoolId);
+    json::array items;
+    for (const auto& r : rows.rows) items.push_back(paymentRow(r, tz));
+    return paging::answer(std::move(items), total, page);
+}
+
+http::Response listSchoolPayments(http::Context& ctx) {
+    auto schoolId = ctx.idParam("s");
+    access::requireSchoolRoles(ctx, schoolId, kPaymentListRoles);
+    auto yearId = yearOf(ctx, ctx.queryId("yearId"));
+    return http::ok(paymentPage(ctx, schoolId, yearId));
+}
+
+json::object takings(store::Connection& db, std::int64_t schoolId, std::int64_t yearId, const std::string& today) {
+    auto sum = [&](const std::string& where, store::Params p) {
+        auto r = db.one("SELECT COALESCE(SUM(amount), 0), COALESCE(SUM(count), 0) FROM fee_payment_totals WHERE "
+                        "school_id = $1 AND status = 'completed' AND " + where,
+                        p);
+        return json::object{{"amount", r->integer(0)}, {"count", r->integer(1)}};
+    };
+    auto month = today.substr(0, 7);
+    auto pending = db.one("SELECT COALESCE(SUM(count), 0) FROM fee_payment_totals WHERE school_id = $1 AND year_id = $2 "
+                          "AND status = 'pending'",
+                          {schoolId, yearId});
+    return json::object{{"today", sum("local_day = $2", {schoolId, today})},
+                        {"month", sum("local_day >= $2 AND local_day <= $3", {schoolId, month + "-01", month + "-31"})},
+                        {"year", sum("year_id = $2", {schoolId, yearId})},
+                        {"pendingCount", pending->integer(0)}};
+}
+
+// The desk answers for the asked school when the caller works its desk there, else for his first
+// desk school; `hasAccess` is false when he has none.
+http::Response cashierPayments(http::Context& ctx) {
+    auto userId = ctx.userId();
+    bool admin = access::isAdmin(ctx);
+    json::array available;
+    std::vector<std::int64_t> ids;
+    auto rows = admin ? ctx.db.query("SELECT id, name FROM schools ORDER BY id")
+                      : ctx.db.query("SELECT s.id, s.name FROM memberships m JOIN schools s ON s.id = m.school_id "
+                                     "WHERE m.user_id = $1 AND m.status = 'active' ORDER BY m.created_at, m.id",
+                                     {userId});
+    for (const auto& r : rows.rows) {
+        if (!admin && !(access::rolesInSchool(ctx.db, userId, r.integer(0)) & kPaymentListRoles)) continue;
+        ids.push_back(r.integer(0));
+        available.push_back(json::object{{"id", json::id(r.integer(0))}, {"name", r.text(1)}});
+    }
+    if (ids.empty())
+        return http::ok(json::object{{"hasAccess", false},
+                                     {"message", "Vous n'avez pas accès à la caisse des scolarités."},
+                                     {"school", nullptr},
+                                     {"availableSchools", available},
+                                     {"items", json::array{}},
+                                     {"view", json::object{{"currentPage", 1}, {"totalPages", 0}, {"totalItems", 0}}}});
+    std::int64_t schoolId = ids.front();
+    if (auto asked = ctx.queryId("schoolId"))
+        if (std::find(ids.begin(), ids.end(), *asked) != ids.end()) schoolId = *asked;
+    access::requireSchoolRoles(ctx, schoolId, kPaymentListRoles);
+    auto yearId = yearOf(ctx, ctx.queryId("yearId"));
+    auto answer = paymentPage(ctx, schoolId, yearId);
+    auto name = ctx.db.one("SELECT name FROM schools WHERE id = $1", {schoolId})->text(0);
+    answer["hasAccess"] = true;
+    answer["message"] = "";
+    answer["school"] = json::object{{"id", json::id(schoolId)}, {"name", name}};
+    answer["availableSchools"] = available;
+    answer["yearId"] = json::id(yearId);
+    answer["stats"] = takings(ctx.db, schoolId, yearId, core::schoolToday(ctx.db, schoolId, ctx.now));
+    return http::ok(answer);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Receipt.
+
+http::Response receipt(http::Context& ctx) {
+    auto p = ctx.db.one("SELECT id, school_id, registration_id, status FROM fee_payments WHERE id = $1",
+                        {ctx.idParam("id")});
+    if (!p) throw notFound("Paiement introuvable.");
+    access::requireSchoolRoles(ctx, p->integer(1), kPaymentListRoles | kRegistrationReadRoles);
+    if (p->text(3) != "completed") throw conflict("Reçu disponible uniquement pour un paiement confirmé.");
+    auto reg = *findRegistration(ctx.db, p->integer(2));
+    auto row = *ctx.db.one(std::string(kPaymentColumns) + "WHERE p.id = $1", {p->integer(0)});
+    auto school = *ctx.db.one("SELECT name, phone1, address, city, email, timezone FROM schools WHERE id = $1",
+                              {reg.schoolId});
+    auto tz = school.text(5);
+    auto year = ctx.db.one("SELECT label FROM academic_years WHERE id = $1", {reg.yearId});
+    auto cashier = ctx.db.one("SELECT u.firstname, u.lastname FROM fee_payments p JOIN users u ON u.id = p.cashier_id "
+                              "WHERE p.id = $1",
+                              {p->integer(0)});
+    auto after = balanceOf(ctx.db, reg, p->integer(0));
+    auto amount = row.integer(2);
+
+    pdf::Document doc;
+    doc.title(school.text(0));
+    std::string contact = school.text(2);
+    if (!school.text(3).empty()) contact += (contact.empty() ? "" : ", ") + school.text(3);
+    if (!school.text(1).empty()) contact += (contact.empty() ? "" : " · ") + std::string("Tél. ") + school.text(1);
+    if (!school.text(4).empty()) contact += (contact.empty() ? "" : " · ") + school.text(4);
+    if (!contact.empty()) doc.paragraph(contact);
+    doc.space(8);
+    doc.heading("Reçu de paiement de scolarité");
+    doc.keyValue("Reçu n°", row.text(1));
+    doc.keyValue("Date", displayDateTime(tz, row.isNull(5) ? row.integer(6) : row.integer(5)));
+    doc.keyValue("Élève", row.text(10) + " " + row.text(11));
+    doc.keyValue("Matricule", row.text(13));
+    doc.keyValue("Classe", row.text(12));
+    doc.keyValue("Année scolaire", year ? year->text(0) : std::string("—"));
+    doc.space(4);
+    doc.keyValue("Montant", money::fcfa(amount));
+    doc.keyValue("Montant en lettres", amountInWords(amount) + " francs CFA");
+    doc.keyValue("Méthode", methodLabel(row.text(3)));
+    if (!row.isNull(8)) doc.keyValue("Référence externe", row.text(8));
+    if (!row.isNull(7)) doc.keyValue("Payé par", row.text(7));
+    if (cashier) doc.keyValue("Encaissé par", json::trim(cashier->text(0) + " " + cashier->text(1)));
+    doc.space(4);
+    doc.keyValue("Total dû pour l'année", money::fcfa(after.fees));
+    doc.keyValue("Total payé à ce jour", money::fcfa(after.totalPaid));
+    doc.keyValue("Reste à payer après ce paiement", money::fcfa(std::max<std::int64_t>(0, after.remaining)));
+    doc.space(16);
+    doc.paragraph("Ce reçu atteste le paiement ci-dessus. Conservez-le : il vous sera demandé en cas de réclamation.", 9);
+    return http::document(doc.finish(), "application/pdf", "recu-" + csv::fileSlug(row.text(1)) + ".pdf");
+}
+
+}  // namespace
+
+Recorded recordPayment(store::Connection& db, const RegistrationRef& reg, std::int64_t amount, const std::string& method,
+                       const std::string& status, const std::optional<std::string>& payer,
+                       const std::optional<std::string>& external, std::int64_t cashierId, std::int64_t now) {
+    auto year = db.one("SELECT start_year, end_year FROM academic_years WHERE id = $1", {reg.yearId});
+    auto seq = nextCounter(db, reg.schoolId, "receipt-" + std::to_string(reg.yearId));
+    char ref[48];
+    std::snprintf(ref, sizeof ref, "REC-%02lld%02lld-%06lld", static_cast<long long>(year->integer(0) % 100),
+                  static_cast<long long>(year->integer(1) % 100), static_cast<long long>(seq));
+    auto tz = core::schoolTimezone(db, reg.schoolId);
+    auto day = timeutil::localDate(tz, now);
+    store::Param paidAt = status == "completed" ? store::Param{now} : store::Param{nullptr};
+    auto id = db.query(kInsertPayment, {reg.schoolId, reg.yearId, reg.id, std::string(ref), amount, method, status,
+                                        paidAt, day, store::optText(payer), store::optText(external),
+                                        cashierId ? store::Param{cashierId} : store::Param{nullptr}, now})
+                  .first()
+                  .integer(0);
+    db.exec(kBookTotals, {reg.schoolId, reg.yearId, day, status, method, amount, std::int64_t{1}});
+    return Recorded{id, ref};
+}
+
+std::string amountInWords(std::int64_t n) {
+    static const char* units[] = {"zéro", "un", "deux", "trois", "quatre", "cinq", "six", "sept", "huit", "neuf",
+                                  "dix", "onze", "douze", "treize", "quatorze", "quinze", "seize", "dix-sept",
+                                  "dix-huit", "dix-neuf"};
+    static const char* tens[] = {"", "", "vingt", "trente", "quarante", "cinquante", "soixante"};
+    std::function<std::string(std::int64_t)> below100 = [&](std::int64_t v) -> std::string {
+        if (v < 20) return units[v];
+        if (v < 70) {
+            auto t = v / 10, u = v % 10;
+            if (u == 0) return tens[t];
+            return std::string(tens[t]) + (u == 1 ? " et un" : "-" + std::string(units[u]));
+        }
+        if (v < 80) return v == 71 ? "soixante et onze" : "soixante-" + below100(v - 60);
+        if (v == 80) return "quatre-vingts";
+        return "quatre-vingt-" + below100(v - 80);
+    };
+    std::function<std::string(std::int64_t, bool)> below1000 = [&](std::int64_t v, bool last) -> std::string {
+        auto h = v / 100, rest = v % 100;
+        std::string out;
+        if (h == 1) out = "cent";
+        else if (h > 1) out = std::string(units[h]) + " cent" + (rest == 0 && last ? "s" : "");
+        if (rest) out += (out.empty() ? "" : " ") + below100(rest);
+        return out;
+    };
+    if (n == 0) return "zéro";
+    if (n < 0) return "moins " + amountInWords(-n);
+    std::string out;
+    auto billions = n / 1000000000, millions = (n / 1000000) % 1000, thousands = (n / 1000) % 1000, rest = n % 1000;
+    auto join = [&](const std::string& s) { out += (out.empty() ? "" : " ") + s; };
+    if (billions) join(below1000(billions, true) + (billions > 1 ? " milliards" : " milliard"));
+    if (millions) join(below1000(millions, true) + (millions > 1 ? " millions" : " million"));
+    if (thousands) join(thousands == 1 ? "mille" : below1000(thousands, false) + " mille");
+    if (rest) join(below1000(rest, true));
+    return out;
+}
+
+void registerPaymentRoutes(http::Router& r) {
+    r.get("/api/schools/{s}/payment-methods", listMethods);
+    r.post("/api/registrations/{r}/payments", createPayment);
+    r.get("/api/schools/{s}/payments", listSchoolPayments);
+    r.get("/api/cashier/payments", cashierPayments);
+    r.get("/api/payments/{id}/receipt", receipt);
+}
+
+}  // namespace norbela::enrolment

@@ -1,0 +1,333 @@
+// Registrations: the list with balances, direct registration (student and parent), the payment
+// summary, the Educmaster number, the custom schedule and the class payment report.
+#include <map>
+
+#include "common/errors.hpp"
+#include "common/money.hpp"
+#include "common/paging.hpp"
+#include "core/schools.hpp"
+#include "docs/csv.hpp"
+#include "docs/pdf.hpp"
+#include "enrolment/internal.hpp"
+#include "enrolment/ledger.hpp"
+#include "enrolment/students.hpp"
+#include "pedagogy/classrooms.hpp"
+
+namespace norbela::enrolment {
+namespace {
+
+constexpr const char* kPaidSub =
+    "COALESCE((SELECT SUM(p.amount) FROM fee_payments p WHERE p.registration_id = r.id AND p.status = 'completed'), 0)";
+
+struct ListFilter {
+    std::string where;
+    store::Params params;
+};
+
+// Filters of the registration list; `withStatus` false for the counts by status.
+ListFilter registrationFilter(http::Context& ctx, std::int64_t schoolId, std::int64_t yearId, bool withStatus) {
+    ListFilter f{"r.school_id = $1 AND r.year_id = $2", {schoolId, yearId}};
+    auto add = [&](const std::string& clause, store::Param p) {
+        f.params.push_back(std::move(p));
+        auto n = "$" + std::to_string(f.params.size());
+        std::string c = clause;
+        for (auto pos = c.find("$?"); pos != std::string::npos; pos = c.find("$?")) c.replace(pos, 2, n);
+        f.where += " AND " + c;
+    };
+    if (auto c = ctx.queryId("classroomId")) add("r.classroom_id = $?", *c);
+    if (auto l = ctx.query("level"); l && !l->empty()) add("c.level = $?", *l);
+    if (withStatus)
+        if (auto s = ctx.query("status"); s && !s->empty()) add("r.status = $?", *s);
+    auto search = pedagogy::searchFold(json::trim(ctx.query("search").value_or("")));
+    if (!search.empty()) {
+        std::string like;
+        for (char ch : search) {
+            if (ch == '%' || ch == '_' || ch == '\\') like += '\\';
+            like += ch;
+        }
+        add("s.search_key LIKE $? ESCAPE '\\'", "%" + like + "%");
+    }
+    return f;
+}
+
+http::Response listRegistrations(http::Context& ctx) {
+    auto schoolId = ctx.idParam("s");
+    access::requireSchoolRoles(ctx, schoolId, kRegistrationReadRoles);
+    auto yearId = yearOf(ctx, ctx.queryId("yearId"));
+    auto page = paging::read(ctx, 20, 100);
+    auto f = registrationFilter(ctx, schoolId, yearId, true);
+    const std::string from = " FROM registrations r JOIN students s ON s.id = r.student_id "
+                             "JOIN classrooms c ON c.id = r.classroom_id ";
+    auto total = ctx.db.one("SELECT COUNT(*)" + from + "WHERE " + f.where, f.params)->integer(0);
+    auto params = f.params;
+    params.push_back(page.limit);
+    params.push_back(page.offset());
+    auto n = params.size();
+    auto rows = ctx.db.query(
+        "SELECT r.id, s.id, s.lastname, s.firstname, s.id_number, s.educmaster_number, c.id, c.full_name, c.level, "
+        "r.status, r.has_custom_schedule, COALESCE(f.registration_fee, 0), COALESCE(f.tuition_fee, 0), " +
+            std::string(kPaidSub) + from +
+            "LEFT JOIN classroom_fees f ON f.classroom_id = r.classroom_id AND f.year_id = r.year_id WHERE " + f.where +
+            " ORDER BY s.search_key, r.id LIMIT $" + std::to_string(n - 1) + " OFFSET $" + std::to_string(n),
+        params);
+    json::array items;
+    for (const auto& r : rows.rows) {
+        auto b = balanceFrom(r.integer(11), r.integer(12), r.integer(13));
+        items.push_back(json::object{
+            {"id", json::id(r.integer(0))},
+            {"student", json::object{{"id", json::id(r.integer(1))},
+                                     {"fullname", r.text(2) + " " + r.text(3)},
+                                     {"lastname", r.text(2)},
+                                     {"firstname", r.text(3)},
+                                     {"idNumber", r.text(4)},
+                                     {"educmasterNumber", json::textOrNull(r.optText(5))}}},
+            {"classroom", json::object{{"id", json::id(r.integer(6))}, {"fullName", r.text(7)}, {"level", r.text(8)}}},
+            {"fees", b.fees},
+            {"totalPaid", b.totalPaid},
+            {"remaining", b.remaining},
+            {"progress", b.progress ? json::value(*b.progress) : json::value(nullptr)},
+            {"isFullyPaid", b.isFullyPaid},
+            {"status", r.text(9)},
+            {"hasCustomSchedule", r.boolean(10)}});
+    }
+    auto answer = paging::answer(std::move(items), total, page);
+    auto cf = registrationFilter(ctx, schoolId, yearId, false);
+    json::object counts{{"total", 0}, {"active", 0}, {"cancelled", 0}, {"transferred", 0}};
+    std::int64_t all = 0;
+    for (const auto& r : ctx.db.query("SELECT r.status, COUNT(*)" + from + "WHERE " + cf.where + " GROUP BY r.status",
+                                      cf.params)
+                             .rows) {
+        counts[r.text(0)] = r.integer(1);
+        all += r.integer(1);
+    }
+    counts["total"] = all;
+    answer["statusCounts"] = counts;
+    return http::ok(answer);
+}
+
+http::Response createRegistration(http::Context& ctx) {
+    auto schoolId = ctx.idParam("s");
+    access::requireSchoolRoles(ctx, schoolId, kRegistrationWriteRoles);
+    const auto& b = ctx.body();
+    auto yearId = yearOf(ctx, json::optInteger(b, "yearId"));
+    auto classroomId = json::optInteger(b, "classroomId");
+    auto c = classroomId ? pedagogy::findClassroom(ctx.db, *classroomId) : std::nullopt;
+    if (!c || c->schoolId != schoolId) throw unprocessable("Veuillez sélectionner une classe de l'école.", "classroomId");
+    auto in = readNewStudent(b);
+    auto parent = readParent(b);
+    auto reg = enrol(ctx.db, schoolId, yearId, c->id, in, parent, ctx.userId(), ctx.now);
+    return http::created(json::object{{"id", json::id(reg.registrationId)},
+                                      {"studentId", json::id(reg.studentId)},
+                                      {"idNumber", reg.idNumber},
+                                      {"message", "L'élève a été inscrit avec succès."}});
+}
+
+json::object registrationHead(store::Connection& db, const RegistrationRef& r) {
+    auto s = db.one("SELECT id, lastname, firstname, id_number, educmaster_number FROM students WHERE id = $1",
+                    {r.studentId});
+    auto c = pedagogy::classroomJson(db, r.classroomId);
+    return json::object{{"id", json::id(r.id)},
+                        {"status", r.status},
+                        {"student", json::object{{"id", json::id(s->integer(0))},
+                                                 {"fullname", s->text(1) + " " + s->text(2)},
+                                                 {"lastname", s->text(1)},
+                                                 {"firstname", s->text(2)},
+                                                 {"idNumber", s->text(3)},
+                                                 {"educmasterNumber", json::textOrNull(s->optText(4))}}},
+                        {"classroom", json::object{{"id", c.at("id")}, {"fullName", c.at("fullName")}}}};
+}
+
+http::Response paymentSummary(http::Context& ctx) {
+    auto r = registrationOfPath(ctx, "id", kRegistrationReadRoles);
+    auto tz = core::schoolTimezone(ctx.db, r.schoolId);
+    return http::ok(json::object{{"registration", registrationHead(ctx.db, r)}, {"summary", summaryJson(ctx.db, r, tz)}});
+}
+
+http::Response updateStudentNumber(http::Context& ctx) {
+    auto studentId = ctx.idParam("studentId");
+    auto s = ctx.db.one("SELECT school_id FROM students WHERE id = $1", {studentId});
+    if (!s) throw notFound("Élève introuvable.");
+    access::requireSchoolRoles(ctx, s->integer(0), kRegistrationWriteRoles);
+    auto number = json::optString(ctx.body(), "educmasterNumber");
+    if (number && number->empty()) number.reset();
+    if (number && number->size() > 40) throw unprocessable("Le numéro Educmaster est trop long.", "educmasterNumber");
+    if (number && ctx.db.one("SELECT id FROM students WHERE school_id = $1 AND educmaster_number = $2 AND id <> $3",
+                             {s->integer(0), *number, studentId}))
+        throw conflict("Ce numéro Educmaster est déjà attribué à un autre élève de l'école.");
+    setEducmasterNumber(ctx.db, studentId, number);
+    return http::ok(json::object{{"message", "Numéro Educmaster mis à jour."}, {"educmasterNumber", json::textOrNull(number)}});
+}
+
+json::array installmentsJson(const std::vector<Installment>& list) {
+    json::array out;
+    for (const auto& i : list)
+        out.push_back(json::object{{"number", i.number}, {"amount", i.amount}, {"label", i.label},
+                                   {"dueDate", json::textOrNull(i.dueDate)}});
+    return out;
+}
+
+// A custom schedule covers the tuition: what was paid beyond the registration fee counts.
+http::Response getSchedule(http::Context& ctx) {
+    auto r = registrationOfPath(ctx, "id", kRegistrationReadRoles);
+    auto b = balanceOf(ctx.db, r);
+    auto row = ctx.db.one("SELECT custom_reason, custom_set_by, custom_set_at FROM registrations WHERE id = $1", {r.id});
+    auto tz = core::schoolTimezone(ctx.db, r.schoolId);
+    return http::ok(json::object{
+        {"totalFee", b.tuitionFee},
+        {"totalPaid", std::max<std::int64_t>(0, b.totalPaid - b.registrationFee)},
+        {"registrationFee", b.registrationFee},
+        {"classInstallments", installmentsJson(classInstallments(ctx.db, r.classroomId, r.yearId))},
+        {"customInstallments", installmentsJson(customInstallments(ctx.db, r.id))},
+        {"reason", json::textOrNull(row->optText(0))},
+        {"hasCustomSchedule", r.hasCustomSchedule},
+        {"setBy", r.hasCustomSchedule ? json::textOrNull(row->optText(1)) : json::value(nullptr)},
+        {"setAt", r.hasCustomSchedule && !row->isNull(2) ? json::value(localDateTime(tz, row->integer(2)))
+                                                          : json::value(nullptr)}});
+}
+
+http::Response saveSchedule(http::Context& ctx) {
+    auto r = registrationOfPath(ctx, "id", kScheduleWriteRoles);
+    if (r.status != "active") throw conflict("Cette inscription n'est plus active.");
+    const auto& b = ctx.body();
+    auto list = b.if_contains("installments");
+    ctx.db.exec("DELETE FROM registration_installments WHERE registration_id = $1", {r.id});
+    if (!list || list->is_null()) {
+        ctx.db.exec("UPDATE registrations SET has_custom_schedule = 0, custom_reason = NULL, custom_set_by = NULL, "
+                    "custom_set_at = NULL WHERE id = $1",
+                    {r.id});
+        return http::ok(json::object{{"message", "Échéancier personnalisé supprimé."}});
+    }
+    if (!list->is_array()) throw unprocessable("Les échéances doivent être une liste.", "installments");
+    const auto& rows = list->as_array();
+    if (rows.empty() || rows.size() > 6) throw unprocessable("Un échéancier compte de 1 à 6 tranches.", "installments");
+    std::vector<Installment> out;
+    std::int64_t sum = 0;
+    for (const auto& v : rows) {
+        if (!v.is_object()) throw unprocessable("Tranche invalide.", "installments");
+        const auto& o = v.as_object();
+        Installment i;
+        i.number = static_cast<int>(out.size()) + 1;
+        i.amount = amountField(o.if_contains("amount"), "Le montant d'une tranche").value_or(0);
+        auto label = json::optString(o, "label");
+        i.label = label && !label->empty() ? label->substr(0, 80) : "Tranche " + std::to_string(i.number);
+        auto due = json::optString(o, "dueDate");
+        if (due && !due->empty()) {
+            if (!validDate(*due))
+                throw unprocessable("Échéance invalide pour la tranche " + std::to_string(i.number) + ".", "installments");
+            i.dueDate = *due;
+        }
+        sum += i.amount;
+        out.push_back(i);
+    }
+    auto bal = balanceOf(ctx.db, r);
+    if (bal.tuitionFee > 0 && sum != bal.tuitionFee)
+        throw unprocessable("La somme des tranches (" + money::fcfa(sum) + ") doit être égale aux frais de l'élève (" +
+                                money::fcfa(bal.tuitionFee) + ").",
+                            "installments");
+    auto reason = json::optString(b, "reason");
+    if (reason && reason->empty()) reason.reset();
+    for (const auto& i : out)
+        ctx.db.exec("INSERT INTO registration_installments (registration_id, number, amount, label, due_date) "
+                    "VALUES ($1, $2, $3, $4, $5)",
+                    {r.id, std::int64_t{i.number}, i.amount, i.label, store::optText(i.dueDate)});
+    auto who = ctx.db.one("SELECT firstname, lastname FROM users WHERE id = $1", {ctx.userId()});
+    auto name = who ? json::trim(who->text(0) + " " + who->text(1)) : std::string();
+    ctx.db.exec("UPDATE registrations SET has_custom_schedule = 1, custom_reason = $2, custom_set_by = $3, "
+                "custom_set_at = $4 WHERE id = $1",
+                {r.id, store::optText(reason), name, ctx.now});
+    return http::ok(json::object{{"message", "Échéancier enregistré."}});
+}
+
+// ---------------------------------------------------------------------------------------------
+// Class payment report (PDF).
+
+http::Response paymentReport(http::Context& ctx) {
+    auto schoolId = ctx.idParam("s");
+    access::requireSchoolRoles(ctx, schoolId, kRegistrationReadRoles);
+    auto classroomId = ctx.queryId("classroomId");
+    if (!classroomId) throw unprocessable("Choisissez une classe.", "classroomId");
+    auto c = pedagogy::findClassroom(ctx.db, *classroomId);
+    if (!c || c->schoolId != schoolId) throw notFound("Classe introuvable.");
+    auto yearId = yearOf(ctx, ctx.queryId("yearId"));
+    auto school = ctx.db.one("SELECT name, phone1, address, city, timezone FROM schools WHERE id = $1", {schoolId});
+    auto year = ctx.db.one("SELECT label FROM academic_years WHERE id = $1", {yearId});
+    auto tz = school->text(4);
+    auto today = core::schoolToday(ctx.db, schoolId, ctx.now);
+
+    auto rows = ctx.db.query(
+        "SELECT r.id, s.lastname, s.firstname, s.id_number, r.has_custom_schedule, " + std::string(kPaidSub) +
+            " FROM registrations r JOIN students s ON s.id = r.student_id "
+            "WHERE r.classroom_id = $1 AND r.year_id = $2 AND r.status = 'active' ORDER BY s.search_key, r.id",
+        {c->id, yearId});
+    std::int64_t regFee = 0, tuition = 0;
+    if (auto f = ctx.db.one("SELECT registration_fee, tuition_fee FROM classroom_fees WHERE classroom_id = $1 AND year_id = $2",
+                            {c->id, yearId})) {
+        regFee = f->integer(0);
+        tuition = f->integer(1);
+    }
+    auto classInst = classInstallments(ctx.db, c->id, yearId);
+
+    pdf::Document doc(true);
+    doc.title("État de paiement — " + c->fullName);
+    doc.paragraph(school->text(0) + " · " + school->text(2) + (school->text(3).empty() ? "" : ", " + school->text(3)) +
+                  (school->text(1).empty() ? "" : " · " + school->text(1)));
+    doc.paragraph("Année scolaire " + (year ? year->text(0) : std::string()) + " · édité le " + displayDate(today) +
+                  " · frais : " + money::fcfa(regFee + tuition) + " (inscription " + money::fcfa(regFee) +
+                  ", scolarité " + money::fcfa(tuition) + ")");
+    doc.space(6);
+    std::vector<std::vector<std::string>> table;
+    std::int64_t sumTotal = 0, sumPaid = 0, sumRemaining = 0;
+    for (const auto& r : rows.rows) {
+        auto b = balanceFrom(regFee, tuition, r.integer(5));
+        auto inst = r.boolean(4) ? customInstallments(ctx.db, r.integer(0)) : classInst;
+        // Payments go to the registration fee first, then to the instalments in order.
+        std::int64_t left = std::max<std::int64_t>(0, b.totalPaid - regFee);
+        std::string schedule;
+        for (const auto& i : inst) {
+            std::string state;
+            if (left >= i.amount) state = "payée";
+            else if (i.dueDate && *i.dueDate < today) state = "en retard";
+            else state = left > 0 ? "partielle" : "à venir";
+            left = std::max<std::int64_t>(0, left - i.amount);
+            if (!schedule.empty()) schedule += "\n";
+            schedule += i.label + " : " + money::group(i.amount) + (i.dueDate ? " au " + displayDate(*i.dueDate) : "") +
+                        " (" + state + ")";
+        }
+        if (schedule.empty()) schedule = "—";
+        std::string contact;
+        for (const auto& p : ctx.db.query("SELECT u.firstname, u.lastname, u.phone FROM student_parents sp "
+                                          "JOIN users u ON u.id = sp.user_id WHERE sp.student_id = "
+                                          "(SELECT student_id FROM registrations WHERE id = $1) ORDER BY sp.id",
+                                          {r.integer(0)})
+                                 .rows) {
+            if (!contact.empty()) contact += "\n";
+            contact += json::trim(p.text(1) + " " + p.text(0)) + (p.text(2).empty() ? "" : " · " + p.text(2));
+        }
+        if (contact.empty()) contact = "—";
+        sumTotal += b.fees;
+        sumPaid += b.totalPaid;
+        sumRemaining += std::max<std::int64_t>(0, b.remaining);
+        table.push_back({r.text(1) + " " + r.text(2) + "\n" + r.text(3), money::group(b.fees),
+                         money::group(b.totalPaid), money::group(std::max<std::int64_t>(0, b.remaining)), schedule,
+                         contact});
+    }
+    table.push_back({"Total (" + std::to_string(rows.rows.size()) + " élève" + (rows.rows.size() > 1 ? "s" : "") + ")",
+                     money::group(sumTotal), money::group(sumPaid), money::group(sumRemaining), "", ""});
+    doc.table({"Élève / matricule", "Total (FCFA)", "Payé (FCFA)", "Reste (FCFA)", "Échéances", "Contact parent"}, table,
+              {0.2, 0.1, 0.1, 0.1, 0.28, 0.22}, {false, true, true, true, false, false});
+    return http::document(doc.finish(), "application/pdf", "etat-paiement-" + csv::fileSlug(c->fullName) + ".pdf");
+}
+
+}  // namespace
+
+void registerRegistrationRoutes(http::Router& r) {
+    r.get("/api/schools/{s}/registrations", listRegistrations);
+    r.post("/api/schools/{s}/registrations", createRegistration);
+    r.get("/api/schools/{s}/registrations/payment-report", paymentReport);
+    r.get("/api/registrations/{id}/payment-summary", paymentSummary);
+    r.put("/api/students/{studentId}/update-number", updateStudentNumber);
+    r.get("/api/registrations/{id}/schedule", getSchedule);
+    r.put("/api/registrations/{id}/schedule", saveSchedule);
+}
+
+}  // namespace norbela::enrolment

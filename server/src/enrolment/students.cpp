@@ -1,0 +1,165 @@
+#include "enrolment/students.hpp"
+
+#include <cstdio>
+
+#include "common/errors.hpp"
+#include "enrolment/ledger.hpp"
+#include "pedagogy/classrooms.hpp"
+
+namespace norbela::enrolment {
+namespace {
+
+constexpr const char* kClaimCounter =
+    "INSERT INTO school_counters (school_id, name, value) VALUES ($1, $2, 0) ON CONFLICT (school_id, name) DO NOTHING";
+constexpr const char* kBumpCounter =
+    "UPDATE school_counters SET value = value + 1 WHERE school_id = $1 AND name = $2 RETURNING value";
+constexpr const char* kStudentByIdentity =
+    "SELECT id, id_number FROM students WHERE school_id = $1 AND identity_key = $2";
+constexpr const char* kInsertStudent =
+    "INSERT INTO students (school_id, id_number, educmaster_number, firstname, lastname, birth_at, birth_in, phone, "
+    "identity_key, search_key, created_at) VALUES ($1, $2, $3, $4, $5, $6, $7, $8, $9, $10, $11) RETURNING id";
+constexpr const char* kStudent = "SELECT firstname, lastname, id_number, educmaster_number FROM students WHERE id = $1";
+constexpr const char* kSetNumber = "UPDATE students SET educmaster_number = $2, search_key = $3 WHERE id = $1";
+constexpr const char* kRegistered = "SELECT id FROM registrations WHERE student_id = $1 AND year_id = $2";
+constexpr const char* kEarlierRegistration = "SELECT id FROM registrations WHERE student_id = $1 AND year_id <> $2";
+constexpr const char* kInsertRegistration =
+    "INSERT INTO registrations (school_id, year_id, classroom_id, student_id, status, is_new, created_by, created_at) "
+    "VALUES ($1, $2, $3, $4, 'active', $5, $6, $7) RETURNING id";
+constexpr const char* kUserByNpi = "SELECT id FROM users WHERE npi = $1";
+constexpr const char* kUserByEmail = "SELECT id FROM users WHERE email = $1";
+constexpr const char* kInsertParent =
+    "INSERT INTO users (email, npi, firstname, lastname, phone, password_hash, is_admin, created_at) "
+    "VALUES ($1, $2, $3, $4, $5, NULL, 0, $6) RETURNING id";
+constexpr const char* kLinkParent =
+    "INSERT INTO student_parents (student_id, user_id, type, has_smartphone, created_at) VALUES ($1, $2, 'parent', $3, $4) "
+    "ON CONFLICT (student_id, user_id) DO UPDATE SET has_smartphone = excluded.has_smartphone";
+
+std::string searchKey(const std::string& lastname, const std::string& firstname, const std::string& idNumber,
+                      const std::optional<std::string>& educmaster) {
+    return pedagogy::searchFold(lastname + " " + firstname + " " + idNumber + " " + educmaster.value_or(""));
+}
+
+std::string collapse(const std::string& s) {
+    std::string out;
+    for (char c : s) {
+        if (c == ' ' && (out.empty() || out.back() == ' ')) continue;
+        out += c;
+    }
+    while (!out.empty() && out.back() == ' ') out.pop_back();
+    return out;
+}
+
+std::string name(const json::object& b, const char* field, const char* message) {
+    auto v = json::optString(b, field);
+    if (!v || v->size() < 2) throw unprocessable(message, field);
+    if (v->size() > 80) throw unprocessable("Ce nom est trop long (80 caractères au plus).", field);
+    return collapse(*v);
+}
+
+std::optional<std::string> optional(const json::object& b, const char* field, std::size_t max) {
+    auto v = json::optString(b, field);
+    if (!v || v->empty()) return std::nullopt;
+    if (v->size() > max) throw unprocessable("Valeur trop longue.", field);
+    return v;
+}
+
+}  // namespace
+
+std::int64_t nextCounter(store::Connection& db, std::int64_t schoolId, const std::string& name) {
+    db.exec(kClaimCounter, {schoolId, name});
+    return db.query(kBumpCounter, {schoolId, name}).first().integer(0);
+}
+
+NewStudent readNewStudent(const json::object& b) {
+    NewStudent s;
+    s.lastname = name(b, "lastname", "Le nom doit contenir au moins 2 caractères");
+    s.firstname = name(b, "firstname", "Le prénom doit contenir au moins 2 caractères");
+    auto birthAt = json::optString(b, "birthAt");
+    if (!birthAt || birthAt->empty()) throw unprocessable("La date de naissance est requise", "birthAt");
+    if (!validDate(birthAt->substr(0, 10)) || birthAt->substr(0, 4) < "1950")
+        throw unprocessable("La date de naissance est invalide.", "birthAt");
+    s.birthAt = birthAt->substr(0, 10);
+    s.birthIn = name(b, "birthIn", "Le lieu de naissance est requis");
+    s.phone = optional(b, "phone", 30);
+    s.educmasterNumber = optional(b, "educmasterNumber", 40);
+    return s;
+}
+
+std::optional<NewParent> readParent(const json::object& b) {
+    auto npi = json::optString(b, "npiNumber");
+    if (!npi) return std::nullopt;
+    NewParent p;
+    if (npi->size() != 10 || npi->find_first_not_of("0123456789") != std::string::npos)
+        throw unprocessable("Le NPI doit contenir exactement 10 chiffres", "npiNumber");
+    p.npi = *npi;
+    p.lastname = name(b, "parentLastname", "Le nom du parent est requis");
+    p.firstname = name(b, "parentFirstname", "Le prénom du parent est requis");
+    auto phone = json::optString(b, "parentPhone");
+    if (!phone || phone->size() < 6) throw unprocessable("Le téléphone du parent est requis", "parentPhone");
+    p.phone = *phone;
+    auto email = optional(b, "parentEmail", 200);
+    if (email) {
+        auto at = email->find('@');
+        if (at == std::string::npos || at == 0 || email->find('.', at) == std::string::npos ||
+            email->find(' ') != std::string::npos)
+            throw unprocessable("Email invalide", "parentEmail");
+        p.email = json::lower(*email);
+    }
+    auto smart = json::optBool(b, "parentHasSmartphone");
+    if (!smart) throw unprocessable("Veuillez indiquer si le parent possède un smartphone", "parentHasSmartphone");
+    p.hasSmartphone = *smart;
+    return p;
+}
+
+Enrolled enrol(store::Connection& db, std::int64_t schoolId, std::int64_t yearId, std::int64_t classroomId,
+               const NewStudent& s, const std::optional<NewParent>& parent, std::int64_t byUser, std::int64_t now) {
+    Enrolled out;
+    auto identity = pedagogy::searchFold(s.lastname + "|" + s.firstname + "|" + s.birthAt);
+    bool returning = false;
+    if (auto found = db.one(kStudentByIdentity, {schoolId, identity})) {
+        out.studentId = found->integer(0);
+        out.idNumber = found->text(1);
+        if (db.one(kRegistered, {out.studentId, yearId})) throw conflict("Cet élève est déjà inscrit pour cette année.");
+        returning = db.one(kEarlierRegistration, {out.studentId, yearId}).has_value();
+        if (s.educmasterNumber) setEducmasterNumber(db, out.studentId, s.educmasterNumber);
+    } else {
+        char buf[32];
+        std::snprintf(buf, sizeof buf, "MAT-%06lld", static_cast<long long>(nextCounter(db, schoolId, "matricule")));
+        out.idNumber = buf;
+        out.studentId = db.query(kInsertStudent, {schoolId, out.idNumber, store::optText(s.educmasterNumber),
+                                                  s.firstname, s.lastname, s.birthAt, s.birthIn,
+                                                  store::optText(s.phone), identity,
+                                                  searchKey(s.lastname, s.firstname, out.idNumber, s.educmasterNumber),
+                                                  now})
+                            .first()
+                            .integer(0);
+    }
+    out.registrationId = db.query(kInsertRegistration, {schoolId, yearId, classroomId, out.studentId,
+                                                        std::int64_t{returning ? 0 : 1}, byUser ? store::Param{byUser} : store::Param{nullptr}, now})
+                             .first()
+                             .integer(0);
+    if (parent) {
+        std::int64_t userId;
+        if (auto u = db.one(kUserByNpi, {parent->npi})) {
+            userId = u->integer(0);
+        } else {
+            // The parent has no usable password; he chooses one through "Mot de passe oublié ?".
+            std::optional<std::string> email = parent->email;
+            if (email && db.one(kUserByEmail, {*email})) email.reset();
+            userId = db.query(kInsertParent, {store::optText(email), parent->npi, parent->firstname, parent->lastname,
+                                              parent->phone, now})
+                         .first()
+                         .integer(0);
+        }
+        db.exec(kLinkParent, {out.studentId, userId, std::int64_t{parent->hasSmartphone}, now});
+    }
+    return out;
+}
+
+void setEducmasterNumber(store::Connection& db, std::int64_t studentId, const std::optional<std::string>& number) {
+    auto s = db.one(kStudent, {studentId});
+    if (!s) return;
+    db.exec(kSetNumber, {studentId, store::optText(number), searchKey(s->text(1), s->text(0), s->text(2), number)});
+}
+
+}  // namespace norbela::enrolment

@@ -1,0 +1,41 @@
+#pragma once
+// The one way a student, his parent and his registration are written (direct registration, and
+// later pre-registrations and imports): one duplicate guard, one matriculation sequence.
+#include <cstdint>
+#include <optional>
+#include <string>
+
+#include "common/json.hpp"
+#include "store/store.hpp"
+
+namespace norbela::enrolment {
+
+struct NewStudent {
+    std::string firstname, lastname, birthAt, birthIn;
+    std::optional<std::string> phone, educmasterNumber;
+};
+struct NewParent {
+    std::string npi, firstname, lastname, phone;
+    std::optional<std::string> email;
+    bool hasSmartphone = false;
+};
+struct Enrolled {
+    std::int64_t registrationId = 0, studentId = 0;
+    std::string idNumber;
+};
+
+// Read and check the body fields (422 with the field's French message).
+NewStudent readNewStudent(const json::object& b);
+std::optional<NewParent> readParent(const json::object& b);  // none when the body has no `npiNumber`
+
+// Finds the school's student with the same identity or creates him (with a matriculation number),
+// links the parent (found by NPI, else created without a usable password) and registers the
+// student in the class for the year. 409 when he is already registered that year.
+Enrolled enrol(store::Connection& db, std::int64_t schoolId, std::int64_t yearId, std::int64_t classroomId,
+               const NewStudent& s, const std::optional<NewParent>& parent, std::int64_t byUser, std::int64_t now);
+
+void setEducmasterNumber(store::Connection& db, std::int64_t studentId, const std::optional<std::string>& number);
+// Next value of a per-school counter (locked by its UPDATE until the transaction ends).
+std::int64_t nextCounter(store::Connection& db, std::int64_t schoolId, const std::string& name);
+
+}  // namespace norbela::enrolment
