@@ -32,8 +32,9 @@ constexpr const char* kMembershipRoles =
     "SELECT m.id, r.role FROM memberships m LEFT JOIN membership_roles r ON r.membership_id = m.id "
     "WHERE m.user_id = $1 AND m.school_id = $2 AND m.status = 'active'";
 constexpr const char* kUnionRoles =
-    "SELECT DISTINCT r.role FROM memberships m JOIN membership_roles r ON r.membership_id = m.id "
-    "WHERE m.user_id = $1 AND m.status = 'active'";
+    "SELECT r.role FROM memberships m JOIN membership_roles r ON r.membership_id = m.id "
+    "WHERE m.user_id = $1 AND m.status = 'active' "
+    "UNION SELECT 'ROLE_ADMIN' FROM users WHERE id = $1 AND is_admin = 1";
 constexpr const char* kSchoolExists = "SELECT 1 FROM schools WHERE id = $1";
 
 }  // namespace
@@ -91,7 +92,6 @@ RoleSet rolesInSchool(store::Connection& db, std::int64_t userId, std::int64_t s
 RoleSet unionRoles(store::Connection& db, std::int64_t userId) {
     RoleSet out = 0;
     for (const auto& r : db.query(kUnionRoles, {userId}).rows) out |= roleFromCode(r.text(0));
-    if (auto a = db.one(kIsAdmin, {userId}); a && a->boolean(0)) out |= Admin;
     return out;
 }
 

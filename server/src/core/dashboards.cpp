@@ -11,21 +11,23 @@
 namespace norbela::core {
 namespace {
 
-constexpr const char* kMyMemberships =
-    "SELECT m.id, m.school_id, s.name, r.role, m.created_at FROM memberships m "
-    "JOIN schools s ON s.id = m.school_id LEFT JOIN membership_roles r ON r.membership_id = m.id "
-    "WHERE m.user_id = $1 AND m.status = 'active' ORDER BY m.created_at, m.id";
+// The user and his active memberships with their roles (one row per role; membership columns
+// are null when he has none), oldest membership first.
+constexpr const char* kUserAndMemberships =
+    "SELECT u.firstname, u.lastname, u.is_admin, u.email, m.id, m.school_id, s.name, r.role, m.created_at "
+    "FROM users u LEFT JOIN memberships m ON m.user_id = u.id AND m.status = 'active' "
+    "LEFT JOIN schools s ON s.id = m.school_id LEFT JOIN membership_roles r ON r.membership_id = m.id "
+    "WHERE u.id = $1 ORDER BY m.created_at, m.id";
 constexpr const char* kAllSchools = "SELECT id, name FROM schools ORDER BY id";
-constexpr const char* kUserNames = "SELECT firstname, lastname, is_admin, email FROM users WHERE id = $1";
-constexpr const char* kSchoolById =
+// The school served with its counters and settings, in one round trip.
+constexpr const char* kSchoolWithCounts =
     "SELECT s.id, s.name, s.email, s.phone1, s.address, s.city, s.timezone, s.qr_enabled, s.qr_required_at_close, "
-    "s.registration_enabled, s.recruitment_enabled FROM schools s WHERE s.id = $1";
-constexpr const char* kStaffCounts =
-    "SELECT COUNT(DISTINCT m.id), COUNT(DISTINCT CASE WHEN r.role = 'ROLE_TEACHER' THEN m.id END) "
-    "FROM memberships m LEFT JOIN membership_roles r ON r.membership_id = m.id "
-    "WHERE m.school_id = $1 AND m.status = 'active'";
-constexpr const char* kPendingCount =
-    "SELECT COUNT(*) FROM membership_requests WHERE school_id = $1 AND status = 'pending'";
+    "s.registration_enabled, s.recruitment_enabled, "
+    "(SELECT COUNT(*) FROM memberships m WHERE m.school_id = s.id AND m.status = 'active'), "
+    "(SELECT COUNT(*) FROM memberships m WHERE m.school_id = s.id AND m.status = 'active' AND EXISTS "
+    "(SELECT 1 FROM membership_roles r WHERE r.membership_id = m.id AND r.role = 'ROLE_TEACHER')), "
+    "(SELECT COUNT(*) FROM membership_requests q WHERE q.school_id = s.id AND q.status = 'pending') "
+    "FROM schools s WHERE s.id = $1";
 constexpr const char* kPendingRequests =
     "SELECT q.id, q.requested_roles, q.message, q.created_at, u.firstname, u.lastname, u.email "
     "FROM membership_requests q JOIN users u ON u.id = q.user_id "
@@ -39,18 +41,26 @@ struct MySchool {
     std::int64_t since = 0;
 };
 
-// The user's schools in order of membership (oldest first), with the roles held in each.
-std::vector<MySchool> mySchools(store::Connection& db, std::int64_t userId) {
-    std::vector<MySchool> out;
-    for (const auto& r : db.query(kMyMemberships, {userId}).rows) {
-        auto it = std::find_if(out.begin(), out.end(), [&](auto& s) { return s.id == r.integer(1); });
-        if (it == out.end()) {
-            out.push_back({r.integer(1), r.text(2), r.integer(0), 0, r.integer(4)});
-            it = out.end() - 1;
+struct Me {
+    std::string firstname, lastname, email;
+    bool admin = false;
+    std::vector<MySchool> schools;  // oldest membership first, with the roles held in each
+};
+
+Me loadMe(store::Connection& db, std::int64_t userId) {
+    auto rows = db.query(kUserAndMemberships, {userId}).rows;
+    if (rows.empty()) throw unauthorized("Compte introuvable.");
+    Me me{rows[0].text(0), rows[0].text(1), rows[0].text(3), rows[0].boolean(2), {}};
+    for (const auto& r : rows) {
+        if (r.isNull(4)) continue;
+        auto it = std::find_if(me.schools.begin(), me.schools.end(), [&](auto& s) { return s.id == r.integer(5); });
+        if (it == me.schools.end()) {
+            me.schools.push_back({r.integer(5), r.text(6), r.integer(4), 0, r.integer(8)});
+            it = me.schools.end() - 1;
         }
-        if (!r.isNull(3)) it->roles |= access::roleFromCode(r.text(3));
+        if (!r.isNull(7)) it->roles |= access::roleFromCode(r.text(7));
     }
-    return out;
+    return me;
 }
 
 json::array labelsJson(access::RoleSet roles) {
@@ -77,11 +87,11 @@ struct Choice {
     std::optional<MySchool> served;
 };
 
-Choice choose(store::Connection& db, std::int64_t userId, bool admin, access::RoleSet group,
+Choice choose(store::Connection& db, const Me& me, bool admin, access::RoleSet group,
               std::optional<std::int64_t> asked) {
     Choice c;
     std::vector<MySchool> byAge;
-    for (auto& s : mySchools(db, userId))
+    for (auto& s : me.schools)
         if (s.roles & group) byAge.push_back(s);
     if (admin) {
         // An administrator may open every school; his own memberships keep their roles.
@@ -114,11 +124,9 @@ json::value yearOrNull(store::Connection& db) {
 
 http::Response director(http::Context& ctx) {
     auto asked = ctx.queryId("schoolId");
-    auto user = ctx.db.one(kUserNames, {ctx.userId()});
-    if (!user) throw unauthorized("Compte introuvable.");
-    bool admin = user->boolean(2);
-    json::object answer{{"user", json::object{{"firstname", user->text(0)}, {"lastname", user->text(1)}}}};
-    auto choice = choose(ctx.db, ctx.userId(), admin, access::StaffRoles, asked);
+    auto me = loadMe(ctx.db, ctx.userId());
+    json::object answer{{"user", json::object{{"firstname", me.firstname}, {"lastname", me.lastname}}}};
+    auto choice = choose(ctx.db, me, me.admin, access::StaffRoles, asked);
     answer["availableSchools"] = availableJson(choice.available);
     answer["academicYear"] = yearOrNull(ctx.db);
     if (!choice.served) {
@@ -129,12 +137,13 @@ http::Response director(http::Context& ctx) {
         return http::ok(answer);
     }
     const auto& s = *choice.served;
-    auto school = ctx.db.one(kSchoolById, {s.id});
+    auto school = ctx.db.one(kSchoolWithCounts, {s.id});
     if (!school) throw notFound("École introuvable.");
-    auto counts = ctx.db.query(kStaffCounts, {s.id}).first();
-    auto pendingCount = ctx.db.query(kPendingCount, {s.id}).first().integer(0);
+    auto pendingCount = school->integer(13);
     json::array pending;
-    for (const auto& r : ctx.db.query(kPendingRequests, {s.id}).rows) {
+    std::vector<store::Row> requests;
+    if (pendingCount > 0) requests = ctx.db.query(kPendingRequests, {s.id}).rows;
+    for (const auto& r : requests) {
         std::vector<std::string> asked;
         std::string list = r.text(1);
         for (std::size_t i = 0; i < list.size();) {
@@ -155,8 +164,8 @@ http::Response director(http::Context& ctx) {
     answer["hasAccess"] = true;
     answer["school"] = schoolJson(*school);
     answer["membership"] = membershipJson(s);
-    answer["statistics"] = json::object{{"totalStaff", counts.integer(0)},
-                                        {"teacherCount", counts.integer(1)},
+    answer["statistics"] = json::object{{"totalStaff", school->integer(11)},
+                                        {"teacherCount", school->integer(12)},
                                         {"pendingRequestsCount", pendingCount}};
     answer["pendingRequests"] = pending;
     answer["sessionControl"] = json::object{{"qrEnabled", school->boolean(7)}, {"qrRequiredAtClose", school->boolean(8)}};
@@ -167,11 +176,10 @@ http::Response director(http::Context& ctx) {
 
 http::Response teacher(http::Context& ctx) {
     auto asked = ctx.queryId("schoolId");
-    auto user = ctx.db.one(kUserNames, {ctx.userId()});
-    if (!user) throw unauthorized("Compte introuvable.");
-    json::object answer{{"user", json::object{{"firstname", user->text(0)}, {"lastname", user->text(1)},
-                                              {"email", user->text(3)}}}};
-    auto choice = choose(ctx.db, ctx.userId(), false, access::TeacherRoles, asked);
+    auto me = loadMe(ctx.db, ctx.userId());
+    json::object answer{{"user", json::object{{"firstname", me.firstname}, {"lastname", me.lastname},
+                                              {"email", me.email}}}};
+    auto choice = choose(ctx.db, me, false, access::TeacherRoles, asked);
     answer["availableSchools"] = availableJson(choice.available);
     answer["academicYear"] = yearOrNull(ctx.db);
     if (!choice.served) {
@@ -182,7 +190,7 @@ http::Response teacher(http::Context& ctx) {
         return http::ok(answer);
     }
     const auto& s = *choice.served;
-    auto school = ctx.db.one(kSchoolById, {s.id});
+    auto school = ctx.db.one(kSchoolWithCounts, {s.id});
     if (!school) throw notFound("École introuvable.");
     answer["hasAccess"] = true;
     answer["school"] = schoolJson(*school);

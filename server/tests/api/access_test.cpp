@@ -89,8 +89,10 @@ TEST(Dashboard, CountsAndPendingRequests) {
     auto s = login("directeur@lauriers.test");
     auto d = get("/api/dashboard/director", s.token).json();
     auto& st = d.at("statistics");
-    EXPECT_EQ(st.at("totalStaff"), 11);
-    EXPECT_EQ(st.at("teacherCount"), 1);
+    // Later demo data adds staff: the demo accounts alone are 11 members, 1 of them a teacher.
+    EXPECT_GE(st.at("totalStaff").as_int64(), 11);
+    EXPECT_GE(st.at("teacherCount").as_int64(), 1);
+    EXPECT_LT(st.at("teacherCount").as_int64(), st.at("totalStaff").as_int64());
     EXPECT_EQ(st.at("pendingRequestsCount").as_int64(), (std::int64_t)d.at("pendingRequests").as_array().size());
     EXPECT_EQ(d.at("onlineServices").at("recruitmentEnabled"), true);
 }
@@ -114,6 +116,11 @@ TEST(MembershipRequests, OnlyTheDirectionOfTheOwningSchoolDecides) {
 
     auto ok = send("POST", "/api/membership-requests/" + lauriersReq + "/accept", director.token, "{}");
     ASSERT_EQ(ok.status, 200);
+    auto accepted = get("/api/dashboard/director", director.token).json();
+    EXPECT_EQ(accepted.at("statistics").at("pendingRequestsCount").as_int64(),
+              lauriers.at("statistics").at("pendingRequestsCount").as_int64() - 1);
+    EXPECT_EQ(accepted.at("statistics").at("totalStaff").as_int64(),
+              lauriers.at("statistics").at("totalStaff").as_int64() + 1);
     EXPECT_EQ(send("POST", "/api/membership-requests/" + lauriersReq + "/refuse", director.token, "{}").status, 409);
     // The applicant (teacher at Horizon) now teaches at both schools and was told so.
     auto applicant = login("enseignant.directeur@horizon.test");
