@@ -1,0 +1,159 @@
+// Real window: the cashier records a fee payment in the norbela binary and its receipt opens in a new
+// window. A real server is started on the address the host was built with (NORBELA_TEST_SERVER_URL),
+// on a fresh seeded database; the direction's setup (class, fees, payment tracking, one student) goes
+// through the API, the cashier's work through the interface.
+import assert from 'node:assert/strict';
+import { spawn, spawnSync } from 'node:child_process';
+import { mkdtempSync, rmSync, writeFileSync } from 'node:fs';
+import { tmpdir } from 'node:os';
+import { join } from 'node:path';
+import { after, before, test } from 'node:test';
+
+import { newSession, startDriver, waitFor } from './webdriver.mjs';
+
+const SERVER_BINARY = process.env.NORBELA_SERVER_BINARY;
+const SERVER_URL = (process.env.NORBELA_TEST_SERVER_URL ?? 'http://127.0.0.1:8765').replace(/\/+$/, '');
+const PASSWORD = process.env.NORBELA_DEMO_PASSWORD ?? 'Norbela-demo-2026';
+const OUTPUT = process.env.NORBELA_TEST_OUTPUT ?? tmpdir();
+const tag = Date.now().toString(36).slice(-5).toUpperCase();
+const lastname = `FENETRE${tag}`;
+
+const folders = [];
+const fresh = (prefix) => {
+  const dir = mkdtempSync(join(tmpdir(), prefix));
+  folders.push(dir);
+  return dir;
+};
+
+let server;
+let driver;
+let session;
+
+async function api(token, method, path, data) {
+  const response = await fetch(`${SERVER_URL}${path}`, {
+    method,
+    headers: { 'Content-Type': 'application/json', Accept: 'application/json', 'X-Idempotency-Key': crypto.randomUUID(), ...(token ? { Authorization: `Bearer ${token}` } : {}) },
+    body: data === undefined ? undefined : JSON.stringify(data),
+  });
+  const text = await response.text();
+  if (!response.ok) throw new Error(`${method} ${path}: ${response.status} ${text}`);
+  return text ? JSON.parse(text) : {};
+}
+
+/** A class with fees, payment tracking on, and one registered student (as the director, through the API). */
+async function prepareStudent() {
+  const { token } = await api(null, 'POST', '/api/login', { username: 'directeur@lauriers.test', password: PASSWORD });
+  const schoolId = (await api(token, 'GET', '/api/dashboard/director')).school.id;
+  const years = (await api(token, 'GET', '/api/academic-years')).items;
+  const yearId = (years.find((y) => y.inProgress) ?? years[0]).id;
+  const classroom = await api(token, 'POST', `/api/schools/${schoolId}/classrooms`, { level: '5e', series: null, section: tag });
+  const fees = (await api(token, 'GET', `/api/schools/${schoolId}/classroom-fees?yearId=${yearId}`)).items.map((f) => {
+    const mine = f.classroomId === classroom.id;
+    const installments = !mine && f.installments?.length ? f.installments : null;
+    return {
+      classroomId: f.classroomId,
+      registrationFee: mine ? 15000 : (f.registrationFee ?? 0),
+      tuitionFee: mine ? 85000 : (f.tuitionFee ?? 0),
+      installments,
+      firstInstallmentMandatory: installments ? f.firstInstallmentMandatory : false,
+      firstInstallmentFor: installments && f.firstInstallmentMandatory ? f.firstInstallmentFor : 'all',
+    };
+  });
+  await api(token, 'POST', `/api/schools/${schoolId}/classroom-fees`, { yearId, fees });
+  const settings = await api(token, 'GET', `/api/schools/${schoolId}/registration-settings?yearId=${yearId}`);
+  const body = { onlineRegistrationEnabled: false, preRegistrationRequired: false, accountingEnabled: true, registrationStartAt: null, registrationEndAt: null };
+  if (settings.exists) await api(token, 'PATCH', `/api/registration-settings/${settings.settings.id}`, body);
+  else await api(token, 'POST', `/api/schools/${schoolId}/registration-settings`, { yearId, ...body });
+  await api(token, 'POST', `/api/schools/${schoolId}/registrations`, { yearId, classroomId: classroom.id, firstname: 'Noémie', lastname, birthIn: 'Parakou', birthAt: '2013-09-21' });
+}
+
+// Page helpers, sent with every script: React reads typed values through the native setter and an input event.
+const HELPERS = `
+  const byText = (selector, text) => [...document.querySelectorAll(selector)].find((e) => e.textContent.includes(text));
+  const type = (el, value) => {
+    Object.getOwnPropertyDescriptor(Object.getPrototypeOf(el), 'value').set.call(el, value);
+    el.dispatchEvent(new Event('input', { bubbles: true }));
+  };
+  const key = (el, k) => { el.focus(); el.dispatchEvent(new KeyboardEvent('keydown', { key: k, bubbles: true })); };
+`;
+const page = (body, ...args) => session.run(HELPERS + body, ...args);
+const until = (body, what, timeout = 20000) => waitFor(() => page(body), { timeout, what, interval: 150 });
+
+async function screenshot(name) {
+  for (let attempt = 0; attempt < 3; attempt += 1) {
+    const shot = await Promise.race([session.screenshot().catch(() => null), new Promise((r) => setTimeout(() => r(null), 8000))]);
+    if (shot) {
+      const file = join(OUTPUT, name);
+      writeFileSync(file, Buffer.from(shot, 'base64'));
+      return file;
+    }
+  }
+  return null;
+}
+
+before(async () => {
+  assert.ok(SERVER_BINARY, 'NORBELA_SERVER_BINARY names the server to start');
+  const data = fresh('norbela-window-server-');
+  const env = { ...process.env, NORBELA_DATA_DIR: data, NORBELA_DATABASE: `sqlite:${data}/norbela.db`, NORBELA_FAST_PASSWORD_HASH: '1' };
+  delete env.NORBELA_LISTEN;
+  for (const step of [['migrate'], ['seed', '--demo']]) {
+    const run = spawnSync(SERVER_BINARY, step, { env, encoding: 'utf8' });
+    assert.equal(run.status, 0, `${step.join(" ")}: ${run.error ?? run.stderr}`);
+  }
+  server = spawn(SERVER_BINARY, ['serve', '--listen', new URL(SERVER_URL).host], { env, stdio: 'ignore' });
+  await waitFor(async () => (await fetch(`${SERVER_URL}/api/health`)).ok, { timeout: 20000, what: 'the server' });
+  await prepareStudent();
+  driver = await startDriver({ NORBELA_PROFILE_DIR: fresh('norbela-window-profile-') });
+  session = await newSession(driver);
+  await session.waitReady();
+});
+
+after(async () => {
+  await session?.close().catch(() => {});
+  await driver?.stop();
+  if (server && server.exitCode === null) {
+    const exited = new Promise((r) => server.once('exit', r));
+    server.kill('SIGTERM');
+    await exited;
+  }
+  folders.forEach((dir) => rmSync(dir, { recursive: true, force: true }));
+});
+
+test('the cashier records a payment and its receipt opens in a new window', { timeout: 180000 }, async () => {
+  assert.equal(await page(`return window.__NORBELA_API_BASE__;`), SERVER_URL);
+  // Sign in as the cashier through the sign-in screen.
+  await until(`return !!document.querySelector('input[type=password]');`, 'the sign-in screen');
+  await page(`
+    type(document.querySelector('#identifier'), 'caissier@lauriers.test');
+    type(document.querySelector('#password'), ${JSON.stringify(PASSWORD)});
+    byText('button', 'Se connecter').click();
+    return true;`);
+  await until(`return location.pathname === '/caisse/scolarites' && document.body.innerText.includes('Ma caisse');`, 'the cashier desk');
+
+  // Find the student and record 20 000 FCFA in cash.
+  await until(`const b = byText('button', 'Enregistrer une scolarité'); if (!b || b.disabled) return false; b.click(); return true;`, 'the desk button');
+  await until(`const s = document.querySelector('input[placeholder="Matricule, N° EducMaster ou nom..."]'); if (!s) return false; type(s, ${JSON.stringify(lastname)}); return true;`, 'the student search');
+  await until(`const r = byText('[role=dialog] button', ${JSON.stringify(lastname)}); if (!r) return false; r.click(); return true;`, 'the search result');
+  await until(`const t = document.querySelector('#payment-method'); return !!t && !t.disabled && document.body.innerText.includes('Resume des paiements');`, 'the payment form');
+  await page(`type(document.querySelector('#payment-amount'), '20000'); key(document.querySelector('#payment-method'), 'Enter'); return true;`);
+  await until(`const o = byText('[role=option]', 'Espèces'); if (!o) return false; key(o, 'Enter'); return true;`, 'the cash method');
+  await until(`return document.querySelector('#payment-method').textContent.includes('Espèces');`, 'the chosen method');
+  await page(`byText('button', 'Enregistrer le paiement').click(); return true;`);
+  await until(`return document.body.innerText.includes('Paiement de 20\u202F000 FCFA cree avec succes.');`, 'the success toast');
+  await until(`return [...document.querySelectorAll('tr')].some((r) => r.textContent.includes(${JSON.stringify(lastname)}) && r.textContent.includes('20\u202F000 FCFA'));`, 'the new row');
+  const desk = await screenshot('norbela-cashier-desk.png');
+
+  // Open the receipt: a PDF fetched with the session, shown in a new window.
+  const main = (await session.windowHandles())[0];
+  await page(`const row = [...document.querySelectorAll('tr')].find((r) => r.textContent.includes(${JSON.stringify(lastname)})); [...row.querySelectorAll('button')].find((b) => b.textContent.includes('Reçu')).click(); return true;`);
+  const handles = await waitFor(async () => {
+    const all = await session.windowHandles();
+    return all.length > 1 ? all : null;
+  }, { timeout: 20000, what: 'the receipt window' });
+  await session.switchTo(handles.find((h) => h !== main));
+  await waitFor(async () => (await session.url()).startsWith('blob:app://localhost/'), { what: 'the receipt address' });
+  await waitFor(() => session.run(`return document.readyState === 'complete';`).catch(() => false), { what: 'the receipt shown' });
+  const receipt = await screenshot('norbela-cashier-receipt.png');
+  await session.switchTo(main);
+  console.log(`pictures: ${desk ?? '(none)'} ${receipt ?? '(none)'}`);
+});
