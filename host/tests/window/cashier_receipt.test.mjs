@@ -4,7 +4,7 @@
 // through the API, the cashier's work through the interface.
 import assert from 'node:assert/strict';
 import { spawn, spawnSync } from 'node:child_process';
-import { mkdtempSync, rmSync, writeFileSync } from 'node:fs';
+import { mkdtempSync, rmSync, statSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { after, before, test } from 'node:test';
@@ -128,18 +128,18 @@ test('the cashier records a payment and its receipt opens in a new window', { ti
     type(document.querySelector('#password'), ${JSON.stringify(PASSWORD)});
     byText('button', 'Se connecter').click();
     return true;`);
-  await until(`return location.pathname === '/caisse/scolarites' && document.body.innerText.includes('Ma caisse');`, 'the cashier desk');
+  await until(`return location.pathname === '/caisse/scolarites' && document.body.textContent.includes('Ma caisse');`, 'the cashier desk');
 
   // Find the student and record 20 000 FCFA in cash.
   await until(`const b = byText('button', 'Enregistrer une scolarité'); if (!b || b.disabled) return false; b.click(); return true;`, 'the desk button');
   await until(`const s = document.querySelector('input[placeholder="Matricule, N° EducMaster ou nom..."]'); if (!s) return false; type(s, ${JSON.stringify(lastname)}); return true;`, 'the student search');
   await until(`const r = byText('[role=dialog] button', ${JSON.stringify(lastname)}); if (!r) return false; r.click(); return true;`, 'the search result');
-  await until(`const t = document.querySelector('#payment-method'); return !!t && !t.disabled && document.body.innerText.includes('Resume des paiements');`, 'the payment form');
+  await until(`const t = document.querySelector('#payment-method'); return !!t && !t.disabled && document.body.textContent.includes('Resume des paiements');`, 'the payment form');
   await page(`type(document.querySelector('#payment-amount'), '20000'); key(document.querySelector('#payment-method'), 'Enter'); return true;`);
   await until(`const o = byText('[role=option]', 'Espèces'); if (!o) return false; key(o, 'Enter'); return true;`, 'the cash method');
   await until(`return document.querySelector('#payment-method').textContent.includes('Espèces');`, 'the chosen method');
   await page(`byText('button', 'Enregistrer le paiement').click(); return true;`);
-  await until(`return document.body.innerText.includes('Paiement de 20\u202F000 FCFA cree avec succes.');`, 'the success toast');
+  await until(`return document.body.textContent.includes('Paiement de 20\u202F000 FCFA cree avec succes.');`, 'the success toast');
   await until(`return [...document.querySelectorAll('tr')].some((r) => r.textContent.includes(${JSON.stringify(lastname)}) && r.textContent.includes('20\u202F000 FCFA'));`, 'the new row');
   const desk = await screenshot('norbela-cashier-desk.png');
 
@@ -152,8 +152,11 @@ test('the cashier records a payment and its receipt opens in a new window', { ti
   }, { timeout: 20000, what: 'the receipt window' });
   await session.switchTo(handles.find((h) => h !== main));
   await waitFor(async () => (await session.url()).startsWith('blob:app://localhost/'), { what: 'the receipt address' });
-  await waitFor(() => session.run(`return document.readyState === 'complete';`).catch(() => false), { what: 'the receipt shown' });
-  const receipt = await screenshot('norbela-cashier-receipt.png');
+  // The viewer paints the document after the address is set: wait until the picture holds more than a blank page.
+  const receipt = await waitFor(async () => {
+    const file = await screenshot('norbela-cashier-receipt.png');
+    return file && statSync(file).size > 20000 ? file : null;
+  }, { timeout: 30000, interval: 500, what: 'the receipt shown' });
   await session.switchTo(main);
   console.log(`pictures: ${desk ?? '(none)'} ${receipt ?? '(none)'}`);
 });
