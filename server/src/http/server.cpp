@@ -81,9 +81,12 @@ private:
             for (auto& c : name) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
             req.headers.push_back({std::move(name), std::string(f.value())});
         }
-        beast::error_code rec;
-        auto ep = stream_.socket().remote_endpoint(rec);
-        if (!rec) req.remote = ep.address().to_string();
+        if (remote_.empty()) {
+            beast::error_code rec;
+            auto ep = stream_.socket().remote_endpoint(rec);
+            remote_ = rec ? std::string("-") : ep.address().to_string();
+        }
+        req.remote = remote_;
         Response res = shared_.app.handle(req);
         auto ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
         // logPath is set by the application (never with the query string, never a secret).
@@ -152,6 +155,7 @@ private:
     std::shared_ptr<void> res_;
     Shared& shared_;
     bool linger_ = false;
+    std::string remote_;
     std::array<char, 16384> discard_{};
 };
 

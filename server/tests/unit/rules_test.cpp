@@ -1,6 +1,7 @@
 // Pure rules: money, CSV cells, file names, roles, time zones, file sniffing, links, paging.
 #include <gtest/gtest.h>
 
+#include "common/errors.hpp"
 #include "common/money.hpp"
 #include "common/paging.hpp"
 #include "common/time.hpp"
@@ -83,4 +84,23 @@ TEST(Paging, AnswerShape) {
     EXPECT_EQ(a["view"].at("totalItems"), 21);
     EXPECT_EQ(paging::answer({}, 0, p)["view"].at("totalPages"), 0);
     EXPECT_EQ(p.offset(), 10);
+}
+
+TEST(Uploads, MultipartFormsAreSplitIntoParts) {
+    http::Request req;
+    req.headers.push_back({"content-type", "multipart/form-data; boundary=----b0undary"});
+    req.body = "------b0undary\r\nContent-Disposition: form-data; name=\"label\"\r\n\r\nFacture été\r\n"
+               "------b0undary\r\nContent-Disposition: form-data; name=\"file\"; filename=\"../../f.pdf\"\r\n"
+               "Content-Type: application/pdf\r\n\r\n%PDF-1.4\r\nbinary\r\n------b0undary--\r\n";
+    auto parts = uploads::parseMultipart(req);
+    ASSERT_EQ(parts.size(), 2u);
+    EXPECT_EQ(parts[0].name, "label");
+    EXPECT_EQ(parts[0].data, "Facture été");
+    EXPECT_EQ(parts[1].filename, "../../f.pdf");  // kept for display only; never used as a path
+    EXPECT_EQ(parts[1].data, "%PDF-1.4\r\nbinary");
+    EXPECT_EQ(uploads::sniff(parts[1].data), "application/pdf");
+    req.body = "------b0undary\r\nContent-Disposition: form-data; name=\"x\"\r\n\r\nno end";
+    EXPECT_THROW(uploads::parseMultipart(req), ApiError);
+    req.headers = {{"content-type", "application/json"}};
+    EXPECT_THROW(uploads::parseMultipart(req), ApiError);
 }
