@@ -15,10 +15,10 @@ interface Props {
   onBack: () => void;
 }
 
-function Row({ label, children }: { label: string; children: ReactNode }) {
+function Row({ label, children, stacked = false }: { label: string; children: ReactNode; stacked?: boolean }) {
   return (
-    <div className="flex flex-col gap-0.5 border-b border-slate-100 py-2.5 last:border-0 sm:flex-row sm:gap-4">
-      <dt className="w-48 shrink-0 text-sm text-slate-500">{label}</dt>
+    <div className={stacked ? 'flex flex-col gap-0.5 border-b border-slate-100 py-2.5 last:border-0' : 'flex flex-col gap-0.5 border-b border-slate-100 py-2.5 last:border-0 sm:flex-row sm:gap-4'}>
+      <dt className={stacked ? 'text-xs text-slate-500' : 'w-48 shrink-0 text-sm text-slate-500'}>{label}</dt>
       <dd className="text-sm font-medium break-words text-slate-900">{children}</dd>
     </div>
   );
@@ -132,10 +132,10 @@ export function ApplicationDetail({ schoolId, applicationId, onBack }: Props) {
           </CardHeader>
           <CardContent>
             <dl>
-              <Row label="Référence">{a.reference}</Row>
-              <Row label="Date de candidature">{formatDayMonthYear(a.createdAt)}</Row>
-              {a.reviewedAt && <Row label="Date de traitement">{formatDayMonthYear(a.reviewedAt)}</Row>}
-              {a.reviewedAt && reviewer && <Row label="Traité par">{reviewer}</Row>}
+              <Row stacked label="Référence">{a.reference}</Row>
+              <Row stacked label="Date de candidature">{formatDayMonthYear(a.createdAt)}</Row>
+              {a.reviewedAt && <Row stacked label="Date de traitement">{formatDayMonthYear(a.reviewedAt)}</Row>}
+              {a.reviewedAt && reviewer && <Row stacked label="Traité par">{reviewer}</Row>}
             </dl>
           </CardContent>
         </Card>

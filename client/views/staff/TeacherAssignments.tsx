@@ -73,6 +73,7 @@ export function TeacherAssignments({ schoolId, yearId }: { schoolId: string; yea
             schoolId={schoolId}
             value={membershipId}
             placeholder="Tapez pour rechercher..."
+            ariaLabel="Rechercher un enseignant"
             onChange={(id, t) => {
               setMembershipId(id);
               setTeacher(t);

@@ -17,6 +17,8 @@ export interface TeacherAsyncSelectProps {
   disabled?: boolean;
   className?: string;
   id?: string;
+  /** Accessible name of the picker (its placeholder unless given). */
+  ariaLabel?: string;
 }
 
 function useDebounced(value: string, delay: number) {
@@ -29,7 +31,7 @@ function useDebounced(value: string, delay: number) {
 }
 
 /** A teacher picker that searches the school's teachers as the user types. */
-export function TeacherAsyncSelect({ schoolId, value, onChange, placeholder = 'Rechercher un enseignant...', disabled, className, id }: TeacherAsyncSelectProps) {
+export function TeacherAsyncSelect({ schoolId, value, onChange, placeholder = 'Rechercher un enseignant...', disabled, className, id, ariaLabel }: TeacherAsyncSelectProps) {
   const [open, setOpen] = useState(false);
   const [text, setText] = useState('');
   const [chosen, setChosen] = useState<SchoolTeacher | null>(null);
@@ -70,6 +72,7 @@ export function TeacherAsyncSelect({ schoolId, value, onChange, placeholder = 'R
         className={cn(fieldClass, 'flex h-10 items-center gap-2 pr-2', disabled ? 'cursor-not-allowed opacity-60' : 'cursor-pointer')}
         role="combobox"
         id={id}
+        aria-label={ariaLabel ?? placeholder}
         aria-expanded={open}
         aria-haspopup="listbox"
         aria-disabled={disabled || undefined}
