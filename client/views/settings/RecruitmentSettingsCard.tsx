@@ -47,7 +47,7 @@ export function RecruitmentSettingsCard({ schoolId }: { schoolId: string }) {
             Une erreur s'est produite lors du chargement des parametres.
           </Alert>
         ) : (
-          <form onSubmit={submit} noValidate className="space-y-6">
+          <form onSubmit={submit} noValidate className="space-y-6 pt-2">
             <section className="space-y-3">
               <h4 className="text-sm font-semibold text-slate-800">Recrutement en ligne</h4>
               <SwitchRow

@@ -62,10 +62,10 @@ export function SeriesTab({ schoolId }: SettingsTabProps) {
                     <span className="block text-sm font-medium text-slate-900">{item.label}</span>
                     <span className="flex flex-wrap gap-1">
                       {item.levels.length === 0 ? (
-                        <Badge variant="secondary">Tous les niveaux</Badge>
+                        <Badge variant="muted">Tous les niveaux</Badge>
                       ) : (
                         item.levels.map((l) => (
-                          <Badge key={l} variant="secondary">
+                          <Badge key={l} variant="muted">
                             {answer.levelLabels?.[l] ?? l}
                           </Badge>
                         ))

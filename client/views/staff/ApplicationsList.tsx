@@ -1,6 +1,6 @@
 import { useQuery } from '@tanstack/react-query';
 import { CheckCircle2, Clock, Eye, Users, XCircle } from 'lucide-react';
-import { Badge, Button, Card, CardContent, CardDescription, CardHeader, CardTitle, cn } from '@/shared/ui';
+import { Button, Card, CardContent, CardDescription, CardHeader, CardTitle, cn } from '@/shared/ui';
 import { StatCard } from '@/shared/StatCard';
 import { DataTable, DateCell, Pager, SearchField, useLocalListState, type Column } from '@/shared/list';
 import { teacherApplicationsQuery } from './teacher-applications.queries';
@@ -36,7 +36,7 @@ export function ApplicationsList({ schoolId, yearId, onOpen }: Props) {
   const view = list.data?.view;
 
   const columns: Column<TeacherApplication>[] = [
-    { key: 'reference', header: 'Référence', cell: (a) => <span className="font-mono text-xs font-semibold text-slate-700">{a.reference}</span> },
+    { key: 'reference', header: 'Référence', cell: (a) => <span className="font-mono text-xs font-semibold whitespace-nowrap text-slate-700">{a.reference}</span> },
     { key: 'name', header: 'Candidat', cell: (a) => <span className="font-medium text-slate-900">{a.fullname}</span> },
     { key: 'email', header: 'Email', cell: (a) => a.email },
     { key: 'level', header: 'Niveau', cell: (a) => a.educationLevelLabel },
@@ -84,9 +84,9 @@ export function ApplicationsList({ schoolId, yearId, onOpen }: Props) {
                   )}
                 >
                   {f.label}
-                  <Badge variant={status === f.value ? 'outline' : 'muted'} className={cn('px-1.5 py-0 text-[11px]', status === f.value && 'border-white/40 text-white')}>
+                  <span className={cn('rounded-full px-1.5 text-[11px] font-semibold tabular-nums', status === f.value ? 'bg-white/20 text-white' : 'bg-slate-100 text-slate-600')}>
                     {counters[f.value]}
-                  </Badge>
+                  </span>
                 </button>
               ))}
             </div>
