@@ -38,7 +38,8 @@ Options (et variables d'environnement) :
   --listen HÔTE:PORT    NORBELA_LISTEN     défaut 127.0.0.1:8765
   --data-dir DOSSIER    NORBELA_DATA_DIR   défaut ./var (clé de signature, outbox, fichiers déposés)
   --ui-dir DOSSIER      NORBELA_UI_DIR     sert aussi l'interface construite (repli sur index.html)
-  --threads N           NORBELA_THREADS    fils de traitement (défaut : un par cœur)
+  --threads N           NORBELA_THREADS    fils réseau (défaut : un par cœur)
+  --workers N           NORBELA_WORKERS    fils de traitement des requêtes (défaut : 4 par fil réseau)
   --public-url URL      NORBELA_PUBLIC_URL adresse publique utilisée dans les courriels
   --bench-route         NORBELA_BENCH_ROUTE=1  active la route nue /api/_bench/bare (banc d'essai)
   --no-access-log       NORBELA_ACCESS_LOG=0   coupe le journal des requêtes
@@ -146,6 +147,7 @@ int main(int argc, char** argv) {
         s.uiOrigins = splitComma(env("NORBELA_UI_ORIGINS"));
         s.demoPassword = env("NORBELA_DEMO_PASSWORD", s.demoPassword);
         s.threads = std::stoi(opt("threads", "NORBELA_THREADS", "0"));
+        s.workers = std::stoi(opt("workers", "NORBELA_WORKERS", "0"));
         s.accessTtl = std::stoll(env("NORBELA_ACCESS_TTL_SECONDS", std::to_string(s.accessTtl)));
         s.resetTtl = std::stoll(env("NORBELA_RESET_TTL_SECONDS", std::to_string(s.resetTtl)));
         s.loginMaxFailures = std::stoi(env("NORBELA_LOGIN_MAX_FAILURES", std::to_string(s.loginMaxFailures)));
@@ -169,7 +171,9 @@ int main(int argc, char** argv) {
             if (!parent.empty()) std::filesystem::create_directories(parent);
         }
         int threads = s.threads > 0 ? s.threads : static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
-        services.db = store::open(s.database, threads + 2);
+        // One store connection per request handler, plus the CLI and timers.
+        int workers = s.workers > 0 ? s.workers : 4 * threads;
+        services.db = store::open(s.database, workers + 2);
         int ran = store::migrate(*services.db, store::embeddedMigrations());
         if (ran > 0 || command == "migrate")
             log::info("migrations appliquées : " + std::to_string(ran) + " (" + services.db->describe() + ")");

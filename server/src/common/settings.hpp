@@ -18,7 +18,8 @@ struct Settings {
     std::string demoPassword = "Norbela-demo-2026";
     std::string migrationsDir;
     std::string publicUrl;          // base of links in mails; default http://<listen>
-    int threads = 0;                // 0 = one per core
+    int threads = 0;                // network threads; 0 = one per core
+    int workers = 0;                // request handlers (they wait on the store); 0 = 4 per network thread
     std::int64_t accessTtl = 15 * 60;
     std::int64_t refreshTtl = 30 * 24 * 3600;
     std::int64_t resetTtl = 30 * 60;

@@ -24,6 +24,7 @@ using tcp = net::ip::tcp;
 struct Shared {
     App& app;
     std::chrono::seconds readTimeout;
+    net::thread_pool& workers;  // handlers block on the store: they run here, not on the I/O threads
     std::atomic<int> sessions{0};
     std::atomic<bool> stopping{false};
 };
@@ -87,13 +88,19 @@ private:
             remote_ = rec ? std::string("-") : ep.address().to_string();
         }
         req.remote = remote_;
-        Response res = shared_.app.handle(req);
-        auto ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
-        // logPath is set by the application (never with the query string, never a secret).
-        log::access(req.method, req.logPath.empty() ? std::string_view("-") : std::string_view(req.logPath),
-                    res.status, ms);
         bool keep = msg.keep_alive() && !shared_.stopping;
-        send(std::move(res), keep, msg.version(), req.method == "HEAD");
+        unsigned version = msg.version();
+        net::post(shared_.workers, [self = shared_from_this(), req = std::move(req), start, keep, version]() mutable {
+            Response res = self->shared_.app.handle(req);
+            auto ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+            // logPath is set by the application (never with the query string, never a secret).
+            log::access(req.method, req.logPath.empty() ? std::string_view("-") : std::string_view(req.logPath),
+                        res.status, ms);
+            bool head = req.method == "HEAD";
+            net::post(self->stream_.get_executor(), [self, res = std::move(res), keep, version, head]() mutable {
+                self->send(std::move(res), keep && !self->shared_.stopping, version, head);
+            });
+        });
     }
 
     void sendError(int status, std::string_view message, bool logIt = true) {
@@ -212,8 +219,11 @@ int serve(App& app, const Settings& settings, const std::function<void(unsigned 
     }
     unsigned short port = static_cast<unsigned short>(std::stoi(settings.listen.substr(colon + 1)));
     int threads = settings.threads > 0 ? settings.threads : std::max(1u, std::thread::hardware_concurrency());
+    int workerCount = settings.workers > 0 ? settings.workers : 4 * threads;
+    // Declared before the io_context: sessions still queued in it are destroyed with it and use these.
+    net::thread_pool workers(static_cast<std::size_t>(workerCount));
+    Shared shared{app, std::chrono::seconds(settings.readTimeoutSeconds), workers};
     net::io_context ioc(threads);
-    Shared shared{app, std::chrono::seconds(settings.readTimeoutSeconds)};
     std::shared_ptr<Listener> listener;
     try {
         listener = std::make_shared<Listener>(ioc, tcp::endpoint(address, port), shared);
@@ -236,12 +246,13 @@ int serve(App& app, const Settings& settings, const std::function<void(unsigned 
         waitDrain(50);  // at most 5 s for idle keep-alive connections and requests in flight
     });
     log::info("serveur à l'écoute sur " + host + ":" + std::to_string(listener->port()) + " (" +
-              std::to_string(threads) + " fils)");
+              std::to_string(threads) + " fils réseau, " + std::to_string(workerCount) + " fils de traitement)");
     if (ready) ready(listener->port());
     std::vector<std::thread> pool;
     for (int i = 1; i < threads; ++i) pool.emplace_back([&] { ioc.run(); });
     ioc.run();
     for (auto& t : pool) t.join();
+    workers.join();
     log::info("serveur arrêté");
     return 0;
 }
