@@ -19,3 +19,12 @@ export async function pickTeacher(page: Page, search: string, fullname: string) 
   await page.getByRole('option', { name: new RegExp(fullname) }).click();
   await expect(page.getByRole('combobox', { name: 'Rechercher un enseignant' })).toContainText(fullname);
 }
+
+/** Moves inside the application without reloading it, as the menu links do (the query cache stays live). */
+export async function navigateInApp(page: Page, path: string) {
+  await page.evaluate((to) => {
+    window.history.pushState({}, '', to);
+    window.dispatchEvent(new PopStateEvent('popstate'));
+  }, path);
+  await expect(page).toHaveURL(new RegExp(`${path.replace(/[/]/g, '\\/')}$`));
+}

@@ -3,7 +3,7 @@ import { mkdtempSync, readFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { DEMO_ACCOUNTS, expect, loginAs, test } from './fixtures';
-import { choose, pickTeacher, toastWith } from './staffHelpers';
+import { choose, navigateInApp, pickTeacher, toastWith } from './staffHelpers';
 
 const stamp = Date.now().toString().slice(-5);
 
@@ -25,7 +25,7 @@ test('slots assigned to a class and its sub-group show in its timetable, filtere
   await groups.getByRole('button', { name: 'Fermer' }).first().click();
 
   // A whole-class slot and a sub-group slot for a teacher with free time on Saturday.
-  await page.goto('/enseignants/affectations');
+  await navigateInApp(page, '/enseignants/affectations');
   await pickTeacher(page, 'Hounsa', 'Marcel Hounsa');
   const create = async (start: string, end: string, course: string, withGroup: boolean) => {
     await page.getByRole('button', { name: 'Nouvelle affectation' }).click();
@@ -45,7 +45,7 @@ test('slots assigned to a class and its sub-group show in its timetable, filtere
   await expect(page.getByRole('row').filter({ hasText: group })).toContainText('10:00 - 12:00');
 
   // The class timetable shows both; a sub-group filter keeps its slots and the whole-class ones.
-  await page.goto('/emplois-du-temps');
+  await navigateInApp(page, '/emplois-du-temps');
   await choose(page, 'Sélectionner une classe', 'Première C');
   const saturday = page.getByTestId('timetable-day-6');
   await expect(saturday.getByTestId('timetable-slot')).toHaveCount(2);
