@@ -4,7 +4,7 @@ import { QueryObserver } from '@tanstack/react-query';
 import { persistQueryClientRestore, persistQueryClientSave } from '@tanstack/react-query-persist-client';
 import { setOnline } from '@/test/fakeServer';
 import { createQueryClient, retryDelay, shouldRetryRead } from './queryClient';
-import { CACHE_BUSTER, PERSIST_KEY, createIdbPersister, persistOptions } from './persister';
+import { CACHE_BUSTER, PERSIST_KEY, cachePersister, createIdbPersister, persistOptions, saveCacheWhenPageHides } from './persister';
 
 const db = createStore('keyval-store', 'keyval');
 
@@ -54,6 +54,14 @@ describe('saved cache', () => {
     const client = { buster: CACHE_BUSTER, timestamp: 1, clientState: { queries: [], mutations: [] } };
     for (let i = 0; i < 20; i++) persister.persistClient({ ...client, timestamp: i });
     await vi.waitFor(async () => expect((await get<{ timestamp: number }>(PERSIST_KEY, db))?.timestamp).toBe(19));
+  });
+
+  it('writes a pending save at once when the page is left, before its grouping delay', async () => {
+    saveCacheWhenPageHides();
+    cachePersister.persistClient({ buster: CACHE_BUSTER, timestamp: 7, clientState: { queries: [], mutations: [] } });
+    expect(await get(PERSIST_KEY, db)).toBeUndefined();
+    window.dispatchEvent(new Event('pagehide'));
+    await vi.waitFor(async () => expect((await get<{ timestamp: number }>(PERSIST_KEY, db))?.timestamp).toBe(7), { timeout: 500 });
   });
 });
 

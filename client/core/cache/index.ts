@@ -7,6 +7,7 @@ export {
   shouldPersistQuery,
   createIdbPersister,
   cachePersister,
+  saveCacheWhenPageHides,
   persistOptions,
 } from './persister';
 export { clearQueryCache, invalidateAllQueries } from './clear';

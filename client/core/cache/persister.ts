@@ -72,6 +72,18 @@ export function createIdbPersister(throttleMs = SAVE_THROTTLE_MS): Persister & {
 
 export const cachePersister = createIdbPersister();
 
+/**
+ * Writes the pending save at once when the page is hidden or left, so that a reload or a quit just after a
+ * change does not bring back the answers from before it.
+ */
+export function saveCacheWhenPageHides(target: Window = window): void {
+  const saveNow = () => void cachePersister.flush();
+  target.addEventListener('pagehide', saveNow);
+  target.document.addEventListener('visibilitychange', () => {
+    if (target.document.visibilityState === 'hidden') saveNow();
+  });
+}
+
 export const persistOptions = {
   persister: cachePersister,
   maxAge: PERSIST_MAX_AGE,
