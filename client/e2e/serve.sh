@@ -12,7 +12,7 @@ unset NORBELA_LISTEN
 
 "$BIN" migrate
 "$BIN" seed --demo
-"$BIN" serve --ui-dir "${NORBELA_E2E_UI_DIR:-$ROOT/client/dist}" --listen "127.0.0.1:$PORT" &
+"$BIN" serve --ui-dir "${NORBELA_E2E_UI_DIR:-$ROOT/client/dist}" --listen "127.0.0.1:$PORT" --no-access-log &
 pid=$!
 trap 'kill "$pid" 2>/dev/null; wait "$pid" 2>/dev/null; rm -rf "$DATA"' EXIT INT TERM
 wait "$pid"
