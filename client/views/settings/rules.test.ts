@@ -85,9 +85,11 @@ describe('settings page rules', () => {
     expect(activeTabCode(value)).toBe(code);
   });
 
-  it('orders tabs by their position, other tabs included', () => {
-    const extra = [...settingsTabs, { code: 'series', label: 'Séries / Filières', order: 20, component: () => null }];
-    expect(orderedTabs(extra).map((t) => t.code)).toEqual(['registrations', 'series', 'fees', 'payments']);
+  it('orders tabs by their position, whatever the order of the lines', () => {
+    const mine = settingsTabs.filter((t) => ['registrations', 'fees', 'payments'].includes(t.code));
+    const lines = [mine[2], { code: 'series', label: 'Séries / Filières', order: 20, component: () => null }, mine[1], mine[0]];
+    expect(orderedTabs(lines).map((t) => t.code)).toEqual(['registrations', 'series', 'fees', 'payments']);
+    expect(orderedTabs().map((t) => t.label).slice(0, 1)).toEqual(['Inscriptions']);
   });
 
   it('shows stored date-times by their first 16 characters', () => {
