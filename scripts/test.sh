@@ -26,7 +26,8 @@ layer() {
   fi
 }
 
-has_ctest() { ctest --test-dir "$BUILD_DIR" -N "$@" 2>/dev/null | grep -q 'Test *#'; }
+# (The listing is read whole: with pipefail, grep -q closing the pipe early would fail the test.)
+has_ctest() { local list; list=$(ctest --test-dir "$BUILD_DIR" -N "$@" 2>/dev/null || true); [[ $list == *"Test #"* || $list == *"Test  #"* ]]; }
 
 if has_ctest -LE window; then
   layer "C++ unitaires et API (SQLite)" "$RESULTS/ctest.xml" \
