@@ -1,6 +1,7 @@
 #include "core/routes.hpp"
 #include "enrolment/routes.hpp"
 #include "http/app.hpp"
+#include "staff/routes.hpp"
 
 namespace norbela::http {
 void registerAllRoutes(Router& r, Services& s) {
@@ -12,6 +13,7 @@ void registerAllRoutes(Router& r, Services& s) {
     core::registerNotificationRoutes(r);
     core::registerUploadRoutes(r);
     enrolment::registerEnrolmentRoutes(r);
+    staff::registerStaffRoutes(r);
     // Later subsystems register here, one line each.
 }
 }  // namespace norbela::http

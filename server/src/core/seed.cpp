@@ -9,6 +9,7 @@
 #include "common/json.hpp"
 #include "core/access.hpp"
 #include "core/notifications.hpp"
+#include "staff/routes.hpp"
 #include "enrolment/routes.hpp"
 
 namespace norbela::core {
@@ -164,6 +165,7 @@ void seedDemo(Services& services) {
                                n.link ? std::optional<std::string>(n.link) : std::nullopt, now - n.age, n.read);
     });
     enrolment::seedDemo(services);
+    staff::seedDemo(services);
     std::cout << "Données de démonstration prêtes : 2 écoles, 2 années scolaires, " << users.size() << " comptes.\n";
 }
 

@@ -45,6 +45,9 @@ struct Enrolment {
     bool isNewUser = false;
 };
 
+// Reads and checks the teacher fields of a registration body (phone normalised, e-mail lower case).
+TeacherInput readTeacherInput(const json::object& body);
+
 // Finds the platform user by NPI and e-mail (refusing two different users), or creates one without a
 // usable password (a link to choose one is mailed after commit); then gives him ROLE_TEACHER in the
 // school and attaches him to the year. Refuses a teacher already attached to that year.

@@ -1,0 +1,36 @@
+// The course catalogue (subjects), shared by every school.
+#include "common/errors.hpp"
+#include "staff/routes.hpp"
+
+namespace norbela::pedagogy {
+namespace {
+
+constexpr const char* kAll = "SELECT id, name FROM courses ORDER BY LOWER(name), id";
+constexpr const char* kSearch =
+    "SELECT id, name FROM courses WHERE LOWER(name) LIKE $1 ESCAPE '\\' ORDER BY LOWER(name), id";
+
+http::Response listCourses(http::Context& ctx) {
+    ctx.userId();  // signed-in callers only
+    auto search = json::trim(ctx.query("search").value_or(""));
+    if (search.size() > 100) throw badRequest("Recherche trop longue (100 caractères au plus).");
+    store::Result rows;
+    if (search.empty()) {
+        rows = ctx.db.query(kAll);
+    } else {
+        std::string like = "%";
+        for (char c : json::lower(search)) {
+            if (c == '%' || c == '_' || c == '\\') like += '\\';
+            like += c;
+        }
+        rows = ctx.db.query(kSearch, {like + "%"});
+    }
+    json::array items;
+    for (const auto& r : rows.rows) items.push_back(json::object{{"id", json::id(r.integer(0))}, {"name", r.text(1)}});
+    return http::ok(json::object{{"items", std::move(items)}});
+}
+
+}  // namespace
+
+void registerCourseRoutes(http::Router& r) { r.get("/api/courses", listCourses); }
+
+}  // namespace norbela::pedagogy

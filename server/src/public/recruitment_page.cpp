@@ -1,0 +1,375 @@
+// The public recruitment page of a school (/recrutement/{schoolId}): a plain French form, served
+// without sign-in, through which candidates file their application and its documents. Every text
+// that comes from a user or a setting is escaped; the whole form is bounded in size.
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <regex>
+#include <sstream>
+
+#include "common/errors.hpp"
+#include "common/time.hpp"
+#include "common/uploads.hpp"
+#include "core/notifications.hpp"
+#include "core/schools.hpp"
+#include "settings/recruitment.hpp"
+#include "staff/routes.hpp"
+#include "staff/teachers.hpp"
+
+namespace norbela::publicpages {
+namespace {
+
+constexpr std::size_t kFormLimit = 26u << 20;  // every document of 5 MiB at most, and the fields
+
+constexpr const char* kSchool = "SELECT id, name, city, timezone FROM schools WHERE id = $1";
+constexpr const char* kCountApplications =
+    "SELECT COUNT(*) FROM teacher_applications WHERE school_id = $1 AND academic_year_id = $2";
+constexpr const char* kPendingTwin =
+    "SELECT 1 FROM teacher_applications WHERE school_id = $1 AND academic_year_id = $2 AND status = 'pending' "
+    "AND (npi = $3 OR email = $4)";
+constexpr const char* kLastReference =
+    "SELECT reference FROM teacher_applications WHERE school_id = $1 AND reference LIKE $2 "
+    "ORDER BY LENGTH(reference) DESC, reference DESC LIMIT 1";
+constexpr const char* kInsertApplication =
+    "INSERT INTO teacher_applications (school_id, academic_year_id, reference, firstname, lastname, email, phone, npi, "
+    "birth_date, gender, address, education_level, years_of_experience, diploma, subjects, status, created_at) "
+    "VALUES ($1, $2, $3, $4, $5, $6, $7, $8, $9, $10, $11, $12, $13, $14, $15, 'pending', $16) RETURNING id";
+constexpr const char* kInsertDocument =
+    "INSERT INTO teacher_application_documents (application_id, required_document_id, document_name, upload_name, "
+    "original_name, created_at) VALUES ($1, $2, $3, $4, $5, $6)";
+constexpr const char* kReviewers =
+    "SELECT DISTINCT m.user_id FROM memberships m JOIN membership_roles r ON r.membership_id = m.id "
+    "WHERE m.school_id = $1 AND m.status = 'active' AND r.role IN ('ROLE_FOUNDER', 'ROLE_DIRECTOR', 'ROLE_PRINCIPAL', 'ROLE_DEAN')";
+
+std::string esc(std::string_view s) {
+    std::string out;
+    out.reserve(s.size());
+    for (char c : s) {
+        switch (c) {
+            case '&': out += "&amp;"; break;
+            case '<': out += "&lt;"; break;
+            case '>': out += "&gt;"; break;
+            case '"': out += "&quot;"; break;
+            case '\'': out += "&#39;"; break;
+            default: out += c;
+        }
+    }
+    return out;
+}
+
+std::string escLines(std::string_view s) {
+    std::string e = esc(s), out;
+    for (char c : e) {
+        if (c == '\n') out += "<br>";
+        else if (c != '\r') out += c;
+    }
+    return out;
+}
+
+const char* kStyle =
+    "*{box-sizing:border-box}body{font-family:system-ui,-apple-system,'Segoe UI',sans-serif;background:#f3f5f9;"
+    "color:#1e293b;margin:0;padding:40px 16px}main{background:#fff;max-width:760px;margin:0 auto;border-radius:14px;"
+    "box-shadow:0 2px 16px rgba(0,0,0,.08);overflow:hidden}header{background:#003466;color:#fff;padding:28px 32px}"
+    "header p{margin:6px 0 0;opacity:.85}h1{font-size:24px;margin:0}h2{font-size:17px;color:#003466;margin:28px 0 4px;"
+    "padding-bottom:6px;border-bottom:2px solid #f59e0b}.body{padding:8px 32px 32px}.welcome{background:#eff6ff;"
+    "border-left:4px solid #003466;padding:12px 16px;border-radius:6px;margin-top:20px}.grid{display:grid;"
+    "grid-template-columns:1fr 1fr;gap:0 20px}@media(max-width:600px){.grid{grid-template-columns:1fr}}"
+    "label{display:block;margin:14px 0 6px;font-weight:600;font-size:14px}input,select,textarea{width:100%;padding:10px;"
+    "border:1px solid #cbd5e1;border-radius:8px;font-size:15px;font-family:inherit;background:#fff}"
+    "input[type=file]{padding:8px;background:#f8fafc}.help{font-size:12.5px;color:#64748b;margin-top:4px}"
+    ".req{color:#b91c1c}button{margin-top:28px;width:100%;padding:14px;background:#003466;color:#fff;border:0;"
+    "border-radius:8px;font-size:16px;font-weight:600;cursor:pointer}button:hover{background:#00264d}"
+    ".error{background:#FEE2E2;color:#991B1B;border:1px solid #F87171;padding:12px 14px;border-radius:8px;margin-top:20px}"
+    ".notice{background:#fef3c7;color:#92400e;border:1px solid #fcd34d;padding:14px;border-radius:8px;margin-top:24px}"
+    ".success{background:#dcfce7;color:#166534;border:1px solid #86efac;padding:14px;border-radius:8px;margin-top:24px}"
+    ".ref{font-size:20px;font-weight:700;letter-spacing:.5px}footer{text-align:center;color:#94a3b8;font-size:12px;"
+    "margin-top:18px}";
+
+std::string page(const std::string& title, const std::string& school, const std::string& subtitle, const std::string& inner) {
+    return "<!doctype html><html lang=\"fr\"><head><meta charset=\"utf-8\"><meta name=\"viewport\" "
+           "content=\"width=device-width, initial-scale=1\"><title>" + esc(title) + "</title><style>" + kStyle +
+           "</style></head><body><main><header><h1>" + esc(school) + "</h1><p>" + esc(subtitle) +
+           "</p></header><div class=\"body\">" + inner + "</div></main><footer>Recrutement en ligne propulsé par "
+           "Norbela</footer></body></html>";
+}
+
+http::Response html(int status, std::string body) {
+    http::Response r;
+    r.status = status;
+    r.contentType = "text/html; charset=utf-8";
+    r.body = std::move(body);
+    r.set("Content-Security-Policy",
+          "default-src 'none'; style-src 'unsafe-inline'; form-action 'self'; frame-ancestors 'none'; base-uri 'none'");
+    r.set("X-Content-Type-Options", "nosniff");
+    r.set("Cache-Control", "no-store");
+    r.set("Referrer-Policy", "no-referrer");
+    return r;
+}
+
+http::Response simplePage(int status, const std::string& school, const std::string& title, const std::string& text,
+                          const char* cls = "notice") {
+    return html(status, page(title + " - " + school, school, "Recrutement d'enseignants",
+                             "<div class=\"" + std::string(cls) + "\">" + text + "</div>"));
+}
+
+std::string frenchDateTime(const std::string& local) {  // 'YYYY-MM-DDTHH:MM' -> 'dd/mm/yyyy à HH:MM'
+    if (local.size() < 16) return local;
+    return local.substr(8, 2) + "/" + local.substr(5, 2) + "/" + local.substr(0, 4) + " à " + local.substr(11, 5);
+}
+
+std::string localNow(const std::string& zone, std::int64_t now) {
+    std::time_t t = static_cast<std::time_t>(now + timeutil::utcOffset(zone, now));
+    std::tm tm{};
+    gmtime_r(&t, &tm);
+    char buf[20];
+    std::strftime(buf, sizeof buf, "%Y-%m-%dT%H:%M", &tm);
+    return buf;
+}
+
+struct Opening {
+    std::string schoolName, timezone;
+    std::int64_t schoolId = 0;
+    staff::Year year;
+    std::optional<schoolsettings::RecruitmentSettings> settings;
+    std::vector<schoolsettings::RequiredDocument> documents;
+    std::optional<std::string> closedReason;  // set when applications are not accepted now
+};
+
+Opening opening(http::Context& ctx, std::int64_t schoolId) {
+    Opening o;
+    auto s = ctx.db.one(kSchool, {schoolId});
+    if (!s) throw notFound("Établissement introuvable.");
+    o.schoolId = schoolId;
+    o.schoolName = s->text(1);
+    o.timezone = s->text(3);
+    o.year = staff::currentYear(ctx.db);
+    o.settings = schoolsettings::recruitmentSettings(ctx.db, schoolId, o.year.id);
+    o.documents = schoolsettings::requiredDocuments(ctx.db, schoolId, o.year.id);
+    auto now = localNow(o.timezone, ctx.now);
+    if (!o.settings || !o.settings->enabled)
+        o.closedReason = "Le recrutement en ligne n'est pas ouvert pour le moment dans cet établissement.";
+    else if (o.settings->startAt && now < *o.settings->startAt)
+        o.closedReason = "Le dépôt des candidatures ouvrira le " + frenchDateTime(*o.settings->startAt) + ".";
+    else if (o.settings->endAt && now > *o.settings->endAt)
+        o.closedReason = "La période de recrutement est terminée depuis le " + frenchDateTime(*o.settings->endAt) + ".";
+    else if (o.settings->maxApplications &&
+             ctx.db.one(kCountApplications, {schoolId, o.year.id})->integer(0) >= *o.settings->maxApplications)
+        o.closedReason = "Le nombre maximum de candidatures a été atteint. Merci de votre intérêt.";
+    return o;
+}
+
+using Fields = std::map<std::string, std::string>;
+
+std::string input(const Fields& v, const char* name, const char* label, const char* type, bool required,
+                  const char* extra = "", const char* help = nullptr) {
+    auto it = v.find(name);
+    std::string value = it == v.end() ? "" : it->second;
+    std::string s = "<div><label for=\"" + std::string(name) + "\">" + label + (required ? " <span class=\"req\">*</span>" : "") +
+                    "</label><input id=\"" + name + "\" name=\"" + name + "\" type=\"" + type + "\" value=\"" + esc(value) +
+                    "\"" + (required ? " required" : "") + " " + extra + ">";
+    if (help) s += "<div class=\"help\">" + std::string(help) + "</div>";
+    return s + "</div>";
+}
+
+std::string select(const Fields& v, const char* name, const char* label, bool required,
+                   const std::vector<std::pair<std::string, std::string>>& options) {
+    auto it = v.find(name);
+    std::string chosen = it == v.end() ? "" : it->second;
+    std::string s = "<div><label for=\"" + std::string(name) + "\">" + label + (required ? " <span class=\"req\">*</span>" : "") +
+                    "</label><select id=\"" + name + "\" name=\"" + name + "\"" + (required ? " required" : "") +
+                    "><option value=\"\">Sélectionner</option>";
+    for (const auto& [value, text] : options)
+        s += "<option value=\"" + esc(value) + "\"" + (value == chosen ? " selected" : "") + ">" + esc(text) + "</option>";
+    return s + "</select></div>";
+}
+
+std::string formPage(const Opening& o, const Fields& v, const std::string& error) {
+    std::string inner;
+    if (o.settings && o.settings->welcomeMessage)
+        inner += "<div class=\"welcome\">" + escLines(*o.settings->welcomeMessage) + "</div>";
+    if (!error.empty()) inner += "<div class=\"error\" role=\"alert\">" + esc(error) + "</div>";
+    if (o.settings && o.settings->endAt)
+        inner += "<p class=\"help\">Candidatures reçues jusqu'au " + esc(frenchDateTime(*o.settings->endAt)) + ".</p>";
+    inner += "<form method=\"post\" enctype=\"multipart/form-data\" action=\"/recrutement/" + std::to_string(o.schoolId) + "\">";
+    inner += "<h2>Informations personnelles</h2><div class=\"grid\">";
+    inner += input(v, "firstname", "Prénom", "text", true, "maxlength=\"100\" autocomplete=\"given-name\"");
+    inner += input(v, "lastname", "Nom", "text", true, "maxlength=\"100\" autocomplete=\"family-name\"");
+    inner += input(v, "email", "Email", "email", true, "maxlength=\"254\" autocomplete=\"email\"");
+    inner += input(v, "phone", "Téléphone", "tel", true, "pattern=\"01[0-9]{8}\" placeholder=\"01XXXXXXXX\" maxlength=\"10\"",
+                   "Format : 01 suivi de 8 chiffres");
+    inner += input(v, "npi", "NPI", "text", true, "pattern=\"[0-9]{10}\" placeholder=\"10 chiffres\" maxlength=\"10\"",
+                   "Numéro personnel d'identification (10 chiffres)");
+    inner += input(v, "birthDate", "Date de naissance", "date", false);
+    inner += select(v, "gender", "Genre", false, {{"male", "Masculin"}, {"female", "Féminin"}});
+    inner += input(v, "address", "Adresse", "text", false, "maxlength=\"300\" placeholder=\"Adresse de résidence\"");
+    inner += "</div><h2>Qualifications</h2><div class=\"grid\">";
+    inner += select(v, "educationLevel", "Niveau d'études", true,
+                    {{"bac", "BAC"}, {"bac+2", "BAC+2"}, {"licence", "Licence (BAC+3)"}, {"master", "Master (BAC+5)"},
+                     {"doctorat", "Doctorat"}});
+    inner += input(v, "yearsOfExperience", "Années d'expérience", "number", true, "min=\"0\" max=\"50\" placeholder=\"0\"");
+    inner += "</div>";
+    inner += input(v, "diploma", "Diplôme", "text", true, "maxlength=\"300\" placeholder=\"Ex: Licence en Mathématiques\"");
+    inner += input(v, "subjects", "Matières enseignées", "text", true,
+                   "maxlength=\"500\" placeholder=\"Ex: Mathématiques, Physique-Chimie\"");
+    if (!o.documents.empty()) {
+        inner += "<h2>Documents à fournir</h2><p class=\"help\">Images ou PDF, 5 Mo maximum par fichier.</p>";
+        for (const auto& d : o.documents) {
+            auto name = "document_" + std::to_string(d.id);
+            inner += "<div><label for=\"" + name + "\">" + esc(d.name) +
+                     (d.isRequired ? " <span class=\"req\">*</span>" : " <span class=\"help\">(facultatif)</span>") +
+                     "</label><input id=\"" + name + "\" name=\"" + name + "\" type=\"file\" "
+                     "accept=\".pdf,.jpg,.jpeg,.png,.gif,.webp,application/pdf,image/*\"" + (d.isRequired ? " required" : "") + ">";
+            if (d.description) inner += "<div class=\"help\">" + esc(*d.description) + "</div>";
+            inner += "</div>";
+        }
+    }
+    inner += "<button type=\"submit\">Envoyer ma candidature</button></form>";
+    return page("Recrutement - " + o.schoolName, o.schoolName, "Candidature au poste d'enseignant", inner);
+}
+
+// The SPA keeps its own routes under /recrutement/ (the applications screen): serve the interface.
+http::Response notASchool(http::Context& ctx) {
+    const auto& ui = ctx.services.settings.uiDir;
+    if (!ui.empty()) {
+        std::ifstream in(std::filesystem::path(ui) / "index.html", std::ios::binary);
+        if (in) {
+            std::ostringstream s;
+            s << in.rdbuf();
+            http::Response r;
+            r.contentType = "text/html; charset=utf-8";
+            r.body = s.str();
+            r.set("Cache-Control", "no-cache");
+            return r;
+        }
+    }
+    throw notFound("Adresse inconnue.");
+}
+
+std::optional<std::int64_t> schoolIdOf(http::Context& ctx) {
+    const auto& p = ctx.param("schoolId");
+    if (p.empty() || p.size() > 18 || p.find_first_not_of("0123456789") != std::string::npos) return std::nullopt;
+    return std::stoll(p);
+}
+
+http::Response showForm(http::Context& ctx) {
+    auto id = schoolIdOf(ctx);
+    if (!id) return notASchool(ctx);
+    try {
+        auto o = opening(ctx, *id);
+        if (o.closedReason) return simplePage(200, o.schoolName, "Recrutement", esc(*o.closedReason));
+        return html(200, formPage(o, {}, ""));
+    } catch (const ApiError& e) {
+        return simplePage(e.status(), "Norbela", "Recrutement", esc(e.what()), "error");
+    }
+}
+
+std::string nextReference(store::Connection& db, std::int64_t schoolId, const std::string& yearLabel) {
+    std::string prefix = "CAND-" + yearLabel.substr(0, 4) + "-";
+    std::int64_t next = 1;
+    if (auto last = db.one(kLastReference, {schoolId, prefix + "%"})) {
+        auto tail = last->text(0).substr(prefix.size());
+        if (!tail.empty() && tail.find_first_not_of("0123456789") == std::string::npos) next = std::stoll(tail) + 1;
+    }
+    char num[16];
+    std::snprintf(num, sizeof num, "%04lld", static_cast<long long>(next));
+    return prefix + num;
+}
+
+http::Response submit(http::Context& ctx) {
+    auto id = schoolIdOf(ctx);
+    if (!id) throw notFound("Adresse inconnue.");
+    Opening o;
+    try {
+        o = opening(ctx, *id);
+    } catch (const ApiError& e) {
+        return simplePage(e.status(), "Norbela", "Recrutement", esc(e.what()), "error");
+    }
+    if (o.closedReason) return simplePage(403, o.schoolName, "Recrutement", esc(*o.closedReason));
+    Fields fields;
+    std::map<std::string, const uploads::Part*> files;
+    std::vector<uploads::Part> parts;
+    try {
+        parts = uploads::parseMultipart(ctx.req);
+    } catch (const ApiError& e) {
+        return html(400, formPage(o, {}, "Le formulaire envoyé est invalide. Veuillez le remplir à nouveau."));
+    }
+    for (const auto& p : parts) {
+        if (p.name.rfind("document_", 0) == 0) {
+            if (!p.data.empty()) files[p.name] = &p;
+        } else if (p.data.size() <= 4000) {
+            fields[p.name] = json::trim(p.data);
+        }
+    }
+    // The same checks as the direction's wizard, through the same reader.
+    json::object body;
+    for (const char* f : {"firstname", "lastname", "email", "phone", "npi", "birthDate", "gender", "address",
+                          "educationLevel", "diploma", "subjects"})
+        if (auto it = fields.find(f); it != fields.end() && !it->second.empty()) body[f] = it->second;
+    staff::TeacherInput in;
+    try {
+        static const std::pair<const char*, const char*> required[] = {
+            {"firstname", "Prénom"}, {"lastname", "Nom"}, {"email", "Email"}, {"phone", "Téléphone"}, {"npi", "NPI"},
+            {"educationLevel", "Niveau d'études"}, {"diploma", "Diplôme"}, {"subjects", "Matières enseignées"}};
+        for (const auto& [f, label] : required)
+            if (!body.contains(f)) throw unprocessable(std::string("Le champ « ") + label + " » est obligatoire.");
+        auto years = fields["yearsOfExperience"];
+        if (years.empty() || years.size() > 2 || years.find_first_not_of("0123456789") != std::string::npos)
+            throw unprocessable("Les années d'expérience sont un nombre entier de 0 à 50.");
+        body["yearsOfExperience"] = std::stoll(years);
+        in = staff::readTeacherInput(body);
+        if (in.yearsOfExperience > 50) throw unprocessable("Les années d'expérience sont un nombre entier de 0 à 50.");
+        for (const auto& d : o.documents) {
+            auto it = files.find("document_" + std::to_string(d.id));
+            if (it == files.end()) {
+                if (d.isRequired) throw unprocessable("Le document « " + d.name + " » est obligatoire.");
+                continue;
+            }
+            if (it->second->data.size() > ctx.services.settings.uploadLimit)
+                throw unprocessable("Le document « " + d.name + " » dépasse 5 Mo.");
+            if (uploads::sniff(it->second->data).empty())
+                throw unprocessable("Le document « " + d.name + " » doit être une image (JPEG, PNG, GIF, WebP) ou un PDF.");
+        }
+        if (ctx.db.one(kPendingTwin, {o.schoolId, o.year.id, in.npi, in.email}))
+            throw conflict("Une candidature avec ce NPI ou cette adresse e-mail est déjà en cours d'examen.");
+    } catch (const ApiError& e) {
+        return html(422, formPage(o, fields, e.what()));
+    }
+    auto reference = nextReference(ctx.db, o.schoolId, o.year.label);
+    auto appId = ctx.db.query(kInsertApplication, {o.schoolId, o.year.id, reference, in.firstname, in.lastname, in.email,
+                                                   in.phone, in.npi, store::optText(in.birthDate), store::optText(in.gender),
+                                                   store::optText(in.address), in.educationLevel, in.yearsOfExperience,
+                                                   in.diploma, in.subjects, ctx.now})
+                     .first()
+                     .integer(0);
+    for (const auto& d : o.documents) {
+        auto it = files.find("document_" + std::to_string(d.id));
+        if (it == files.end()) continue;
+        auto stored = uploads::store(ctx, *it->second, o.schoolId);
+        ctx.db.exec(kInsertDocument, {appId, d.id, d.name, stored.name, it->second->filename.substr(0, 200), ctx.now});
+    }
+    for (const auto& r : ctx.db.query(kReviewers, {o.schoolId}).rows)
+        core::notifyUser(ctx.db, r.integer(0), "teacher_application", "Nouvelle candidature",
+                         in.firstname + " " + in.lastname + " a déposé une candidature d'enseignant (" + reference + ").",
+                         "/recrutement/candidatures", ctx.now);
+    staff::mailAfterCommit(ctx, in.email, "Candidature reçue - " + o.schoolName,
+                           "Bonjour " + in.firstname + ",\n\nVotre candidature au poste d'enseignant à " + o.schoolName +
+                               " a bien été reçue sous la référence " + reference +
+                               ".\nVous serez informé par e-mail de la suite qui lui sera donnée.\n\nCordialement,\n"
+                               "La direction de " + o.schoolName + "\n");
+    return simplePage(201, o.schoolName, "Candidature envoyée",
+                      "<p><strong>Votre candidature a bien été envoyée.</strong></p><p>Référence :</p><p class=\"ref\">" +
+                          esc(reference) + "</p><p>Un e-mail de confirmation vous a été adressé. Vous serez informé de la "
+                          "décision de l'établissement par e-mail.</p>",
+                      "success");
+}
+
+}  // namespace
+
+void registerRecruitmentPageRoutes(http::Router& r) {
+    http::RouteOptions open{http::Auth::Public, false, 64 * 1024};
+    r.get("/recrutement/{schoolId}", showForm, open);
+    http::RouteOptions form{http::Auth::Public, false, kFormLimit};
+    r.post("/recrutement/{schoolId}", submit, form);
+}
+
+}  // namespace norbela::publicpages

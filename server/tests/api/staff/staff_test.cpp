@@ -1,0 +1,401 @@
+// Teachers, slot conflicts, applications and the public recruitment page, against the real server.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <set>
+#include <sstream>
+
+#include "harness.hpp"
+
+using namespace test;
+namespace bj = boost::json;
+
+namespace {
+
+std::string idOfSchool(const std::string& token, const std::string& name) {
+    auto d = get("/api/dashboard/director", token).json();
+    for (auto& s : d.at("availableSchools").as_array())
+        if (s.at("name").as_string() == name) return std::string(s.at("id").as_string());
+    return {};
+}
+
+std::string str(const bj::value& v) { return std::string(v.as_string()); }
+
+std::set<std::string> outboxFiles() {
+    std::set<std::string> out;
+    auto dir = std::filesystem::path(server().dataDir()) / "outbox";
+    if (std::filesystem::exists(dir))
+        for (auto& e : std::filesystem::directory_iterator(dir)) out.insert(e.path().string());
+    return out;
+}
+std::string readFile(const std::string& path) {
+    std::ifstream in(path);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+struct Fixture {
+    std::string director, lauriers, horizon;
+    Fixture() {
+        director = login("directeur@lauriers.test").token;
+        lauriers = idOfSchool(director, "Complexe Scolaire Les Lauriers");
+        horizon = idOfSchool(director, "Collège Horizon");
+    }
+    // A class of the school by its full name.
+    std::string classroom(const std::string& school, const std::string& prefix) {
+        auto list = get("/api/schools/" + school + "/classrooms", director).json();
+        for (auto& c : list.at("items").as_array())
+            if (str(c.at("fullName")).rfind(prefix, 0) == 0) return str(c.at("id"));
+        ADD_FAILURE() << "no class " << prefix;
+        return {};
+    }
+    std::string group(const std::string& classroomId, const std::string& name) {
+        auto list = get("/api/classrooms/" + classroomId + "/groups", director).json();
+        for (auto& g : list.at("items").as_array())
+            if (str(g.at("name")) == name) return str(g.at("id"));
+        ADD_FAILURE() << "no group " << name;
+        return {};
+    }
+    // Registers a new teacher in the school; answers his membership id.
+    std::string newTeacher(const std::string& school, const std::string& first, const std::string& last,
+                           const std::string& npi, const char* contract = nullptr) {
+        bj::object body{{"firstname", first}, {"lastname", last}, {"email", npi + "@exemple.test"},
+                        {"phone", "01" + npi.substr(2)}, {"npi", npi}, {"educationLevel", "licence"},
+                        {"diploma", "Licence"}, {"subjects", "Mathématiques"}, {"yearsOfExperience", 2}};
+        if (contract) body["contractType"] = contract;
+        auto r = send("POST", "/api/schools/" + school + "/register-teacher", director, json(body));
+        EXPECT_EQ(r.status, 201) << r.body;
+        return str(r.json().at("teacher").at("id"));
+    }
+};
+
+std::string courseId(const std::string& token, const std::string& name) {
+    auto list = get("/api/courses", token).json();
+    for (auto& c : list.at("items").as_array())
+        if (str(c.at("name")) == name) return str(c.at("id"));
+    return {};
+}
+
+}  // namespace
+
+TEST(Assignments, SlotConflictsFollowTeachersClassesAndSubGroups) {
+    Fixture f;
+    auto t1 = f.newTeacher(f.lauriers, "Tanguy", "Un", "4100000001", "vacataire");
+    auto t2 = f.newTeacher(f.lauriers, "Théo", "Deux", "4100000002");
+    auto t3 = f.newTeacher(f.lauriers, "Tina", "Trois", "4100000003");
+    auto cm1 = f.classroom(f.lauriers, "CM1"), cm2 = f.classroom(f.lauriers, "CM2");
+    auto ce1 = f.classroom(f.lauriers, "CE1"), ce2 = f.classroom(f.lauriers, "CE2");
+    auto hr = f.classroom(f.lauriers, "Terminale HR");
+    auto cuisine = f.group(hr, "Groupe Cuisine"), service = f.group(hr, "Groupe Service");
+    auto maths = courseId(f.director, "Mathématiques");
+    ASSERT_FALSE(maths.empty());
+
+    struct Case {
+        const char* what;
+        std::string teacher, classroom, group;
+        std::vector<std::string> joint;
+        const char* start;
+        const char* end;
+        int status;
+        const char* messagePart;
+    };
+    // Sunday (7) holds no demo slot, so the table starts from an empty day.
+    const std::vector<Case> cases{
+        {"first slot", t1, cm1, "", {}, "08:00", "10:00", 201, ""},
+        {"class overlap", t2, cm1, "", {}, "09:00", "11:00", 409, "la classe"},
+        {"touching the class slot", t2, cm1, "", {}, "10:00", "11:00", 201, ""},
+        {"teacher double-booked", t1, cm2, "", {}, "09:30", "10:30", 409, "Tanguy Un enseigne déjà"},
+        {"touching the teacher slot", t1, cm2, "", {}, "07:00", "08:00", 201, ""},
+        {"sub-group slot", t2, hr, cuisine, {}, "13:00", "15:00", 201, ""},
+        {"other sub-group at the same time", t3, hr, service, {}, "13:00", "15:00", 201, ""},
+        {"same sub-group overlap", t1, hr, cuisine, {}, "14:00", "16:00", 409, "le groupe Groupe Cuisine"},
+        {"whole class over a sub-group", t1, hr, "", {}, "14:30", "15:30", 409, "Conflit d'horaire"},
+        {"joint course", t3, cm2, "", {ce2}, "10:00", "12:00", 201, ""},
+        {"guest class of a joint course is busy", t1, ce2, "", {}, "11:00", "12:00", 409, "la classe"},
+        {"joint course on a busy class", t3, ce1, "", {cm1}, "08:30", "09:00", 409, "la classe"},
+        {"teacher busy through a joint course", t3, ce1, "", {}, "11:30", "12:30", 409, "Tina Trois enseigne déjà"},
+        {"end before start", t1, ce1, "", {}, "12:00", "11:00", 422, "après l'heure de début"},
+        {"hour out of range", t1, ce1, "", {}, "24:00", "25:00", 422, "Heure de début invalide"},
+    };
+    std::string jointMain;
+    for (const auto& c : cases) {
+        bj::object body{{"membershipId", c.teacher}, {"classroomId", c.classroom}, {"courseId", maths},
+                        {"dayOfWeek", 7},           {"startTime", c.start},      {"endTime", c.end},
+                        {"hourlyRate", "3000"}};
+        if (!c.group.empty()) body["groupId"] = c.group;
+        if (!c.joint.empty()) body["jointClassroomIds"] = bj::array(c.joint.begin(), c.joint.end());
+        auto r = send("POST", "/api/schools/" + f.lauriers + "/teacher-assignments", f.director, json(body));
+        EXPECT_EQ(r.status, c.status) << c.what << ": " << r.body;
+        if (c.status != 201) EXPECT_NE(r.message().find(c.messagePart), std::string::npos) << c.what << ": " << r.message();
+        if (std::string(c.what) == "joint course") jointMain = str(r.json().at("item").at("id"));
+    }
+
+    // The guest class shows the joint course with the main class; the teacher sees it as main slot.
+    auto guest = get("/api/classrooms/" + ce2 + "/timetables", f.director).json();
+    std::string guestSlot;
+    for (auto& s : guest.at("items").as_array())
+        if (s.at("dayOfWeek") == 7) {
+            guestSlot = str(s.at("id"));
+            EXPECT_NE(str(s.at("jointWith").at(0).at("fullName")).find("CM2"), std::string::npos);
+            EXPECT_EQ(s.at("joint").at("isGuest"), true);
+        }
+    ASSERT_FALSE(guestSlot.empty());
+    auto mine = get("/api/memberships/" + t3 + "/timetables", f.director).json();
+    bool sawMain = false;
+    for (auto& s : mine.at("items").as_array())
+        if (str(s.at("id")) == jointMain) {
+            sawMain = true;
+            EXPECT_EQ(s.at("joint").at("isGuest"), false);
+            EXPECT_EQ(s.at("dayOfWeekLabel"), "Dimanche");
+            EXPECT_EQ(s.at("startTime"), "10:00");
+        }
+    EXPECT_TRUE(sawMain);
+    // Only an hourly teacher's slot carries a rate.
+    auto hourly = get("/api/memberships/" + t1 + "/timetables", f.director).json();
+    for (auto& s : hourly.at("items").as_array()) EXPECT_EQ(s.at("hourlyRate"), "3000");
+    for (auto& s : mine.at("items").as_array()) EXPECT_TRUE(s.at("hourlyRate").is_null());
+
+    // Deleting the guest slot keeps the main; deleting the main removes the course everywhere.
+    EXPECT_EQ(send("DELETE", "/api/timetables/" + guestSlot, f.director, "").status, 200);
+    EXPECT_EQ(send("DELETE", "/api/timetables/" + guestSlot, f.director, "").status, 404);
+    bool mainLeft = false;
+    auto cm2Week = get("/api/classrooms/" + cm2 + "/timetables", f.director).json();
+    for (auto& s : cm2Week.at("items").as_array())
+        if (str(s.at("id")) == jointMain) mainLeft = s.at("jointWith").is_null();
+    EXPECT_TRUE(mainLeft);
+    EXPECT_EQ(send("DELETE", "/api/timetables/" + jointMain, f.director, "").status, 200);
+    auto after = get("/api/memberships/" + t3 + "/timetables", f.director).json();
+    for (auto& s : after.at("items").as_array())
+        EXPECT_NE(str(s.at("id")), jointMain);
+    // The freed hours can be taken again.
+    bj::object again{{"membershipId", t1}, {"classroomId", ce2}, {"courseId", maths}, {"dayOfWeek", 7},
+                     {"startTime", "11:00"}, {"endTime", "12:00"}};
+    EXPECT_EQ(send("POST", "/api/schools/" + f.lauriers + "/teacher-assignments", f.director, json(again)).status, 201);
+}
+
+TEST(Teachers, RegisterRefusesAnNpiAndAnEmailOfDifferentUsers) {
+    Fixture f;
+    bj::object body{{"firstname", "Clarisse"}, {"lastname", "Dossou"}, {"email", "secretaire@lauriers.test"},
+                    {"phone", "0197000000"}, {"npi", "1000000004"}, {"educationLevel", "licence"},
+                    {"diploma", "Licence"}, {"subjects", "Français"}, {"yearsOfExperience", 3}};
+    auto r = send("POST", "/api/schools/" + f.lauriers + "/register-teacher", f.director, json(body));
+    EXPECT_EQ(r.status, 409);
+    EXPECT_NE(r.message().find("deux comptes différents"), std::string::npos) << r.message();
+
+    // A new person: an account without password and a mailed link to choose one.
+    auto before = outboxFiles();
+    body["email"] = "nouvel.enseignant@exemple.test";
+    body["npi"] = "4200000001";
+    body["contractType"] = "permanent";
+    body["salary"] = 150000;
+    body["paidMonths"] = bj::array{10, 11, 10};
+    auto created = send("POST", "/api/schools/" + f.lauriers + "/register-teacher", f.director, json(body));
+    ASSERT_EQ(created.status, 201) << created.body;
+    auto answer = created.json();
+    EXPECT_EQ(answer.at("isNewUser"), true);
+    EXPECT_EQ(answer.at("teacher").at("phone"), "2290197000000");
+    EXPECT_EQ(answer.at("teacher").at("contractType"), "permanent");
+    std::string mail;
+    for (auto& file : outboxFiles())
+        if (!before.count(file) && readFile(file).find("nouvel.enseignant@exemple.test") != std::string::npos) mail = readFile(file);
+    EXPECT_NE(mail.find("/reinitialiser-mot-de-passe/"), std::string::npos) << mail;
+    EXPECT_EQ(mail.find("4200000001"), std::string::npos) << "the NPI must not serve as a password";
+    // The account has no usable password.
+    auto signIn = server().call("POST", "/api/login", json(bj::object{{"username", "4200000001"}, {"password", "4200000001"}}),
+                                {{"Content-Type", "application/json"}});
+    EXPECT_NE(signIn.status, 200);
+    // Registered twice in the same year: refused.
+    EXPECT_EQ(send("POST", "/api/schools/" + f.lauriers + "/register-teacher", f.director, json(body)).status, 409);
+    // The same person joins another school as an existing user.
+    auto other = send("POST", "/api/schools/" + f.horizon + "/register-teacher", f.director, json(body));
+    EXPECT_EQ(other.status, 201);
+    EXPECT_EQ(other.json().at("isNewUser"), false);
+}
+
+TEST(Teachers, OnlyAFounderOrADirectorChangesTheIfu) {
+    Fixture f;
+    auto id = f.newTeacher(f.lauriers, "Irène", "Fiscale", "4300000001");
+    auto principal = login("principal@lauriers.test").token;
+    bj::object identity{{"firstname", "Irène"}, {"lastname", "Fiscale"}, {"email", "4300000001@exemple.test"},
+                        {"phone", "2290100000001"}};
+    EXPECT_EQ(send("PUT", "/api/teachers/" + id, principal, json(identity)).status, 200);
+    auto withIfu = identity;
+    withIfu["ifu"] = "1234567890123";
+    withIfu["ifuIsCommercial"] = false;
+    auto refused = send("PUT", "/api/teachers/" + id, principal, json(withIfu));
+    EXPECT_EQ(refused.status, 403);
+    EXPECT_EQ(refused.message(), "Seul un fondateur ou un directeur peut modifier l'IFU.");
+    auto accepted = send("PUT", "/api/teachers/" + id, f.director, json(withIfu));
+    ASSERT_EQ(accepted.status, 200) << accepted.body;
+    EXPECT_EQ(accepted.json().at("teacher").at("ifu"), "1234567890123");
+    EXPECT_EQ(accepted.json().at("teacher").at("ifuIsCommercial"), false);
+    // Sending the stored IFU unchanged is not a change.
+    EXPECT_EQ(send("PUT", "/api/teachers/" + id, principal, json(withIfu)).status, 200);
+    withIfu["ifu"] = "12345";
+    EXPECT_EQ(send("PUT", "/api/teachers/" + id, f.director, json(withIfu)).status, 422);
+}
+
+namespace {
+// A multipart form as a browser sends it.
+struct Form {
+    std::string boundary = "----norbelaFormBoundary7MA4YWxk";
+    std::string body;
+    void field(const std::string& name, const std::string& value) {
+        body += "--" + boundary + "\r\nContent-Disposition: form-data; name=\"" + name + "\"\r\n\r\n" + value + "\r\n";
+    }
+    void file(const std::string& name, const std::string& filename, const std::string& data) {
+        body += "--" + boundary + "\r\nContent-Disposition: form-data; name=\"" + name + "\"; filename=\"" + filename +
+                "\"\r\nContent-Type: application/pdf\r\n\r\n" + data + "\r\n";
+    }
+    Reply post(const std::string& school) {
+        return server().call("POST", "/recrutement/" + school, body + "--" + boundary + "--\r\n",
+                             {{"Content-Type", "multipart/form-data; boundary=" + boundary}});
+    }
+};
+
+Form candidate(const std::string& npi) {
+    Form f;
+    for (auto [k, v] : std::vector<std::pair<std::string, std::string>>{
+             {"firstname", "Candide"}, {"lastname", "<b>Voltaire</b>"}, {"email", npi + "@candidat.test"},
+             {"phone", "01" + npi.substr(2)}, {"npi", npi}, {"educationLevel", "master"}, {"diploma", "Master"},
+             {"subjects", "Philosophie"}, {"yearsOfExperience", "4"}})
+        f.field(k, v);
+    return f;
+}
+}  // namespace
+
+TEST(Recruitment, ThePublicFormFollowsTheSettingsAndApplicationsArrive) {
+    Fixture f;
+    auto horizonDirector = login("enseignant.directeur@horizon.test").token;
+    auto settings = get("/api/schools/" + f.horizon + "/teacher-recruitment-settings", horizonDirector).json();
+    ASSERT_TRUE(settings.at("settings").is_null());
+    auto yearId = str(settings.at("year").at("id"));
+    // Closed: the window ended yesterday.
+    auto created = send("POST", "/api/schools/" + f.horizon + "/teacher-recruitment-settings", horizonDirector,
+                        json(bj::object{{"yearId", yearId}, {"recruitmentEnabled", true},
+                                        {"recruitmentStartAt", "2020-01-01T08:00"}, {"recruitmentEndAt", "2020-02-01T18:00"},
+                                        {"maxApplications", nullptr}, {"welcomeMessage", "<script>alert(1)</script>"}}));
+    ASSERT_EQ(created.status, 201) << created.body;
+    auto settingsId = str(created.json().at("settings").at("id"));
+    auto page = server().call("GET", "/recrutement/" + f.horizon);
+    EXPECT_EQ(page.status, 200);
+    EXPECT_NE(page.body.find("terminée"), std::string::npos);
+    EXPECT_EQ(candidate("5100000001").post(f.horizon).status, 403);
+    // A window start after its end is refused.
+    EXPECT_EQ(send("PATCH", "/api/teacher-recruitment-settings/" + settingsId, horizonDirector,
+                   json(bj::object{{"recruitmentStartAt", "2031-01-01T08:00"}, {"recruitmentEndAt", "2030-01-01T08:00"}}))
+                  .status, 422);
+    // Open, with one required document.
+    ASSERT_EQ(send("PATCH", "/api/teacher-recruitment-settings/" + settingsId, horizonDirector,
+                   json(bj::object{{"recruitmentStartAt", nullptr}, {"recruitmentEndAt", "2099-12-31T23:59"}})).status, 200);
+    auto doc = send("POST", "/api/schools/" + f.horizon + "/teacher-required-documents", horizonDirector,
+                    json(bj::object{{"yearId", yearId}, {"name", "  CV  "}, {"description", nullptr}, {"isRequired", true}}));
+    ASSERT_EQ(doc.status, 201) << doc.body;
+    auto docId = str(doc.json().at("document").at("id"));
+    page = server().call("GET", "/recrutement/" + f.horizon);
+    EXPECT_NE(page.body.find("name=\"document_" + docId + "\""), std::string::npos);
+    EXPECT_EQ(page.body.find("<script>"), std::string::npos) << "the welcome message must be escaped";
+    EXPECT_NE(page.body.find("&lt;script&gt;"), std::string::npos);
+
+    auto missing = candidate("5100000002").post(f.horizon);
+    EXPECT_EQ(missing.status, 422);
+    EXPECT_NE(missing.body.find("Le document « CV » est obligatoire."), std::string::npos);
+    EXPECT_NE(missing.body.find("&lt;b&gt;Voltaire"), std::string::npos) << "typed values come back escaped";
+
+    auto wrongType = candidate("5100000002");
+    wrongType.file("document_" + docId, "cv.pdf", "<html>not a pdf</html>");
+    EXPECT_EQ(wrongType.post(f.horizon).status, 422);
+
+    auto good = candidate("5100000002");
+    good.file("document_" + docId, "cv.pdf", "%PDF-1.4\n%demo\n");
+    auto sent = good.post(f.horizon);
+    ASSERT_EQ(sent.status, 201) << sent.body;
+    EXPECT_NE(sent.body.find("CAND-"), std::string::npos);
+    // The same candidate cannot file twice while pending.
+    auto twin = candidate("5100000002");
+    twin.file("document_" + docId, "cv.pdf", "%PDF-1.4\n%demo\n");
+    EXPECT_EQ(twin.post(f.horizon).status, 422);
+
+    auto list = get("/api/schools/" + f.horizon + "/teacher-applications?status=pending&search=candide", horizonDirector).json();
+    ASSERT_EQ(list.at("items").as_array().size(), 1u) << json(list);
+    EXPECT_EQ(list.at("counts").at("pending"), 1);
+    auto appId = str(list.at("items").at(0).at("id"));
+    auto detail = get("/api/teacher-applications/" + appId, horizonDirector).json().at("application");
+    EXPECT_EQ(detail.at("fullname"), "Candide <b>Voltaire</b>");
+    EXPECT_EQ(detail.at("educationLevelLabel"), "Master (BAC+5)");
+    EXPECT_EQ(detail.at("documents").at(0).at("requiredDocument").at("name"), "CV");
+    auto file = str(detail.at("documents").at(0).at("media").at("filename"));
+    EXPECT_EQ(server().call("GET", "/uploads/" + file).status, 200);
+
+    // Approve once; the second approval and a late rejection are refused.
+    auto approve = send("POST", "/api/teacher-applications/" + appId + "/approve", horizonDirector,
+                        json(bj::object{{"contractType", "vacataire"}}));
+    ASSERT_EQ(approve.status, 200) << approve.body;
+    EXPECT_EQ(approve.json().at("isNewUser"), true);
+    auto again = send("POST", "/api/teacher-applications/" + appId + "/approve", horizonDirector, "{}");
+    EXPECT_EQ(again.status, 409);
+    EXPECT_EQ(again.message(), "Cette candidature a déjà été traitée.");
+    EXPECT_EQ(send("POST", "/api/teacher-applications/" + appId + "/reject", horizonDirector, "{}").status, 409);
+    auto teachers = get("/api/schools/" + f.horizon + "/teachers?search=voltaire", horizonDirector).json();
+    ASSERT_EQ(teachers.at("items").as_array().size(), 1u);
+    EXPECT_EQ(teachers.at("items").at(0).at("contractType"), "vacataire");
+
+    // The maximum closes the form once reached.
+    ASSERT_EQ(send("PATCH", "/api/teacher-recruitment-settings/" + settingsId, horizonDirector,
+                   json(bj::object{{"maxApplications", 1}})).status, 200);
+    auto late = candidate("5100000003");
+    late.file("document_" + docId, "cv.pdf", "%PDF-1.4\n%demo\n");
+    EXPECT_EQ(late.post(f.horizon).status, 403);
+}
+
+TEST(Teachers, ATeacherOfOneSchoolIsInvisibleToAnother) {
+    Fixture f;
+    auto id = f.newTeacher(f.lauriers, "Secret", "Lauriers", "4400000001");
+    auto horizonOnly = login("enseignant.directeur@horizon.test").token;
+    EXPECT_EQ(get("/api/schools/" + f.lauriers + "/teachers", horizonOnly).status, 403);
+    EXPECT_EQ(send("PUT", "/api/teachers/" + id, horizonOnly, json(bj::object{{"firstname", "Pirate"}})).status, 403);
+    EXPECT_EQ(send("PUT", "/api/teachers/" + id + "/courses", horizonOnly, json(bj::object{{"courseIds", bj::array{}}})).status, 403);
+    EXPECT_EQ(get("/api/memberships/" + id + "/timetables", horizonOnly).status, 403);
+    auto list = get("/api/schools/" + f.horizon + "/teachers", horizonOnly).json();
+    for (auto& t : list.at("items").as_array()) EXPECT_NE(str(t.at("id")), id);
+    // Nor can the other school put him in its timetable.
+    auto horizonClass = f.classroom(f.horizon, "6");
+    bj::object slot{{"membershipId", id}, {"classroomId", horizonClass}, {"courseId", courseId(horizonOnly, "Français")},
+                    {"dayOfWeek", 6}, {"startTime", "15:00"}, {"endTime", "16:00"}};
+    EXPECT_EQ(send("POST", "/api/schools/" + f.horizon + "/teacher-assignments", horizonOnly, json(slot)).status, 422);
+    // A teacher reads his own slots, not a colleague's.
+    auto serge = login("enseignant@lauriers.test").token;
+    auto mine = get("/api/dashboard/teacher", serge).json();
+    auto own = str(mine.at("membership").at("id"));
+    auto slots = get("/api/memberships/" + own + "/timetables", serge);
+    EXPECT_EQ(slots.status, 200);
+    EXPECT_GT(slots.json().at("items").as_array().size(), 0u);
+    EXPECT_EQ(get("/api/memberships/" + id + "/timetables", serge).status, 403);
+    // The user search is for those who add teachers.
+    EXPECT_EQ(get("/api/users/search?identifier=1000000004", serge).status, 403);
+    auto found = get("/api/users/search?identifier=1000000004", f.director).json();
+    EXPECT_EQ(found.at("found"), true);
+    EXPECT_FALSE(found.at("user").as_object().contains("id"));
+}
+
+TEST(Settings, PayrollSettingsKeepDecimalsExactly) {
+    Fixture f;
+    auto body = [](bj::value coefficient, bj::value tax, bj::value day) {
+        return json(bj::object{{"defaultHourlyRates", bj::array{bj::object{{"level", "6e"}, {"rate", 2500}},
+                                                                 bj::object{{"level", "5e"}, {"rate", 0}}}},
+                               {"extraSessionCoefficient", coefficient}, {"payrollGenerationDay", day},
+                               {"calculationPeriod", "monthly"}, {"taxRate", tax}});
+    };
+    auto url = "/api/schools/" + f.horizon + "/payroll-settings";
+    EXPECT_EQ(send("POST", url, f.director, body(1.1, 0.29, 25)).status, 200);
+    auto s = get(url, f.director).json().at("settings");
+    EXPECT_DOUBLE_EQ(s.at("extraSessionCoefficient").to_number<double>(), 1.1);
+    EXPECT_DOUBLE_EQ(s.at("taxRate").to_number<double>(), 0.29);
+    EXPECT_EQ(s.at("defaultHourlyRates").as_array().size(), 1u);
+    EXPECT_EQ(send("POST", url, f.director, body(1.55, 5, 25)).status, 422);
+    EXPECT_EQ(send("POST", url, f.director, body(1.5, 5, 29)).status, 422);
+    EXPECT_EQ(send("POST", url, f.director, body(1.5, 100.001, 20)).status, 422);
+    EXPECT_EQ(send("POST", url, login("comptable@lauriers.test").token, body(1.5, 5, 20)).status, 403);
+}
