@@ -1,0 +1,78 @@
+#!/usr/bin/env bash
+# Teaching-staff benchmark: a school of 200 teachers and 2,000 weekly slots (bench/staff/generate.py),
+# then GET /api/classrooms/{id}/timetables (a class of 50 slots), GET /api/schools/{id}/teachers (200
+# teachers with their courses and contract type) and GET /api/memberships/{id}/timetables, with wrk at
+# 16 connections on loopback; on SQLite, then on PostgreSQL. Target: p99 < 10 ms.
+# Settings: DURATION (default 10s), CONNECTIONS (16), NORBELA_BUILD_DIR.
+set -euo pipefail
+ROOT="$(cd "$(dirname "$0")/../.." && pwd)"
+HERE="$(cd "$(dirname "$0")" && pwd)"
+SERVER="${NORBELA_BUILD_DIR:-$ROOT/build}/server/norbela-server"
+DURATION="${DURATION:-10s}"
+CONNECTIONS="${CONNECTIONS:-16}"
+
+if [ ! -x "$SERVER" ]; then
+  echo "Serveur introuvable : $SERVER (construisez d'abord : cmake --build build --target norbela-server)" >&2
+  exit 1
+fi
+command -v wrk >/dev/null || { echo "wrk est requis (paquet Debian wrk)" >&2; exit 1; }
+
+free_port() { python3 -c 'import socket;s=socket.socket();s.bind(("127.0.0.1",0));print(s.getsockname()[1]);s.close()'; }
+
+# bench_engine NAME DATABASE_URL
+bench_engine() {
+  local name=$1 database=$2
+  local data; data="$(mktemp -d /tmp/norbela-bench-staff.XXXXXX)"
+  local port; port="$(free_port)"
+  local base="http://127.0.0.1:$port"
+  export NORBELA_DATA_DIR="$data" NORBELA_DATABASE="${database:-sqlite:$data/norbela.db}"
+  export NORBELA_LISTEN="127.0.0.1:$port" NORBELA_DEMO_PASSWORD="Bench-password-2026"
+  "$SERVER" seed --demo >/dev/null 2>&1
+  python3 "$HERE/generate.py" > "$data/bench.sql"
+  if [ -z "$database" ]; then
+    sqlite3 "$data/norbela.db" < "$data/bench.sql"
+  else
+    psql -q -v ON_ERROR_STOP=1 "$database" -f "$data/bench.sql" >/dev/null
+  fi
+  "$SERVER" serve --no-access-log 2>"$data/server.log" &
+  local pid=$!
+  trap "kill -TERM $pid 2>/dev/null || true; wait $pid 2>/dev/null || true; rm -rf '$data'" RETURN
+  for _ in $(seq 1 100); do curl -fsS "$base/api/health" >/dev/null 2>&1 && break; sleep 0.1; done
+  local token
+  token="$(curl -fsS -X POST "$base/api/login" -H 'Content-Type: application/json' \
+    -d '{"username":"directeur@lauriers.test","password":"Bench-password-2026"}' |
+    python3 -c 'import sys,json;print(json.load(sys.stdin)["token"])')"
+  local slots teachers
+  slots="$(curl -fsS "$base/api/classrooms/100000/timetables" -H "Authorization: Bearer $token" |
+    python3 -c 'import sys,json;print(len(json.load(sys.stdin)["items"]))')"
+  teachers="$(curl -fsS "$base/api/schools/1000/teachers" -H "Authorization: Bearer $token" |
+    python3 -c 'import sys,json;print(json.load(sys.stdin)["total"])')"
+
+  echo
+  echo "== $name ($teachers enseignants, $slots créneaux dans la classe mesurée) =="
+  printf '%-40s %12s %10s %10s\n' "route" "req/s" "p50" "p99"
+  for route in /api/classrooms/100000/timetables /api/schools/1000/teachers /api/memberships/100000/timetables; do
+    local out
+    out="$(wrk -t2 -c"$CONNECTIONS" -d"$DURATION" --latency -H "Authorization: Bearer $token" "$base$route")"
+    if echo "$out" | grep -q 'Non-2xx'; then
+      echo "Réponses en erreur sur $route :" >&2
+      echo "$out" >&2
+      return 1
+    fi
+    local rps p50 p99
+    rps="$(echo "$out" | awk '/Requests\/sec/ {print $2}')"
+    p50="$(echo "$out" | awk '$1 == "50%" {print $2}')"
+    p99="$(echo "$out" | awk '$1 == "99%" {print $2}')"
+    printf '%-40s %12s %10s %10s\n' "$route" "$rps" "$p50" "$p99"
+  done
+}
+
+if [ "${1:-}" = "--postgres-only" ]; then
+  bench_engine "PostgreSQL" "$NORBELA_TEST_DATABASE"
+  exit 0
+fi
+
+echo "Banc d'essai des enseignants et emplois du temps : $CONNECTIONS connexions, $DURATION par route, $(nproc) cœurs."
+echo "Objectif : p99 < 10 ms."
+bench_engine "SQLite" ""
+"$ROOT/scripts/with-postgres.sh" "$0" --postgres-only
