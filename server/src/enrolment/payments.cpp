@@ -153,16 +153,21 @@ PaymentFilter paymentFilter(http::Context& ctx, std::int64_t schoolId, std::int6
             if (ch == '%' || ch == '_' || ch == '\\') like += '\\';
             like += ch;
         }
-        // A student's names, matriculation or Educmaster number, or the exact receipt number.
+        // A student's names, matriculation or Educmaster number, or the exact receipt number: the few
+        // matching registrations are found first, so that their payments are read by index.
         std::string upper;
         for (char ch : raw) upper += static_cast<char>(std::toupper(static_cast<unsigned char>(ch)));
-        f.params.push_back("%" + like + "%");
-        auto a = "$" + std::to_string(f.params.size());
-        f.params.push_back(upper);
-        auto r = "$" + std::to_string(f.params.size());
-        f.where += " AND (p.registration_id IN (SELECT r2.id FROM registrations r2 JOIN students s2 ON "
-                   "s2.id = r2.student_id WHERE r2.school_id = $1 AND r2.year_id = $2 AND s2.search_key LIKE " +
-                   a + " ESCAPE '\\') OR p.reference = " + r + ")";
+        std::string ids;
+        for (const auto& r : ctx.db.query("SELECT r.id FROM registrations r JOIN students s ON s.id = r.student_id "
+                                          "WHERE r.school_id = $1 AND r.year_id = $2 AND s.search_key LIKE $3 ESCAPE '\\' "
+                                          "LIMIT 1000",
+                                          {schoolId, yearId, "%" + like + "%"})
+                                 .rows)
+            ids += (ids.empty() ? "" : ",") + std::to_string(r.integer(0));  // integers read from the store
+        auto byRef = ctx.db.one("SELECT id FROM fee_payments WHERE school_id = $1 AND reference = $2", {schoolId, upper});
+        std::string cond = ids.empty() ? "" : "p.registration_id IN (" + ids + ")";
+        if (byRef) cond += (cond.empty() ? "" : " OR ") + std::string("p.id = ") + std::to_string(byRef->integer(0));
+        f.where += " AND (" + (cond.empty() ? std::string("1 = 0") : cond) + ")";
         f.narrowed = true;
     }
     return f;
@@ -192,9 +197,10 @@ json::object paymentPage(http::Context& ctx, std::int64_t schoolId, std::int64_t
     params.push_back(page.limit);
     params.push_back(page.offset());
     auto n = params.size();
-    auto rows = ctx.db.query(std::string(kPaymentColumns) + "WHERE " + f.where +
-                                 " ORDER BY p.created_at DESC, p.id DESC LIMIT $" + std::to_string(n - 1) +
-                                 " OFFSET $" + std::to_string(n),
+    // The page is chosen on the payments alone (index order), then joined for its 20 rows.
+    auto rows = ctx.db.query(std::string(kPaymentColumns) + "WHERE p.id IN (SELECT p.id FROM fee_payments p WHERE " +
+                                 f.where + " ORDER BY p.created_at DESC, p.id DESC LIMIT $" + std::to_string(n - 1) +
+                                 " OFFSET $" + std::to_string(n) + ") ORDER BY p.created_at DESC, p.id DESC",
                              params);
     auto tz = core::schoolTimezone(ctx.db, schoolId);
     json::array items;

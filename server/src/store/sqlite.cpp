@@ -1,6 +1,8 @@
 // SQLite engine: WAL, foreign keys, busy timeout, one statement cache per connection.
 #include <sqlite3.h>
 
+#include <chrono>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <unordered_map>
@@ -33,7 +35,8 @@ std::string toSqliteScript(std::string sql) {
 
 class SqliteConnection final : public Connection {
 public:
-    explicit SqliteConnection(const std::string& path) {
+    SqliteConnection(const std::string& path, std::shared_ptr<std::timed_mutex> writeLock)
+        : writeLock_(std::move(writeLock)) {
         int rc = sqlite3_open_v2(path.c_str(), &db_,
                                  SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX, nullptr);
         if (rc != SQLITE_OK) {
@@ -46,6 +49,7 @@ public:
         script("PRAGMA journal_mode=WAL; PRAGMA foreign_keys=ON; PRAGMA synchronous=NORMAL;");
     }
     ~SqliteConnection() override {
+        unlockWriter();
         for (auto& [_, s] : cache_) sqlite3_finalize(s);
         sqlite3_close(db_);
     }
@@ -85,10 +89,31 @@ public:
         return out;
     }
 
-    void begin() override { script("BEGIN IMMEDIATE"); }
-    void commit() override { script("COMMIT"); }
+    // Writers of this process queue on one lock instead of polling SQLite's busy handler, whose
+    // growing sleeps would stall them; BEGIN IMMEDIATE still guards against other processes.
+    void begin() override {
+        if (!writeLock_->try_lock_for(std::chrono::seconds(10))) throw StoreError("sqlite: base occupée");
+        holding_ = true;
+        try {
+            script("BEGIN IMMEDIATE");
+        } catch (...) {
+            unlockWriter();
+            throw;
+        }
+    }
+    void commit() override {
+        script("COMMIT");
+        unlockWriter();
+    }
     void rollback() override {
         if (!sqlite3_get_autocommit(db_)) script("ROLLBACK");
+        unlockWriter();
+    }
+    void unlockWriter() {
+        if (holding_) {
+            holding_ = false;
+            writeLock_->unlock();
+        }
     }
     void savepoint(const char* n) override { script(std::string("SAVEPOINT ") + n); }
     void rollbackTo(const char* n) override { script(std::string("ROLLBACK TO SAVEPOINT ") + n); }
@@ -140,6 +165,8 @@ private:
 
     sqlite3* db_ = nullptr;
     std::unordered_map<std::string, sqlite3_stmt*> cache_;
+    std::shared_ptr<std::timed_mutex> writeLock_;
+    bool holding_ = false;
 };
 
 class SqliteDatabase final : public Database {
@@ -154,7 +181,7 @@ public:
                 return Lease(this, std::move(c));
             }
         }
-        return Lease(this, std::make_unique<SqliteConnection>(path_));
+        return Lease(this, std::make_unique<SqliteConnection>(path_, writeLock_));
     }
     void giveBack(std::unique_ptr<Connection> c) override {
         try { c->rollback(); } catch (...) { return; }
@@ -169,6 +196,7 @@ private:
     int max_;
     std::mutex mu_;
     std::vector<std::unique_ptr<Connection>> idle_;
+    std::shared_ptr<std::timed_mutex> writeLock_ = std::make_shared<std::timed_mutex>();
 };
 
 }  // namespace

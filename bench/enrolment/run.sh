@@ -1,0 +1,98 @@
+#!/usr/bin/env bash
+# Enrolment benchmark: 100,000 fee payments are added to the demo school (generate.sql.sh), then with
+# wrk at 16 connections on loopback: the cashier desk list (page 1, a middle page, a search) and
+# recording payments (pay.lua, one idempotency key per request), against the bare answer
+# /api/health; on SQLite, then on PostgreSQL (scripts/with-postgres.sh). Afterwards the payments
+# created are checked against the answers: no update may be lost.
+# Targets: list p99 < 20 ms; >= 1,000 payments/s on SQLite.
+# Settings: DURATION (default 10s), CONNECTIONS (16), NORBELA_BUILD_DIR.
+set -euo pipefail
+ROOT="$(cd "$(dirname "$0")/../.." && pwd)"
+HERE="$(cd "$(dirname "$0")" && pwd)"
+SERVER="${NORBELA_BUILD_DIR:-$ROOT/build}/server/norbela-server"
+DURATION="${DURATION:-10s}"
+CONNECTIONS="${CONNECTIONS:-16}"
+
+if [ ! -x "$SERVER" ]; then
+  echo "Serveur introuvable : $SERVER (construisez d'abord : cmake --build build --target norbela-server)" >&2
+  exit 1
+fi
+command -v wrk >/dev/null || { echo "wrk est requis (paquet Debian wrk)" >&2; exit 1; }
+
+free_port() { python3 -c 'import socket;s=socket.socket();s.bind(("127.0.0.1",0));print(s.getsockname()[1]);s.close()'; }
+
+# sql ENGINE DATABASE QUERY: one value
+sql() {
+  if [ "$1" = sqlite ]; then sqlite3 "${2#sqlite:}" "$3"; else psql -qtA "$2" -c "$3"; fi
+}
+
+# bench_engine NAME DATABASE_URL (empty: SQLite)
+bench_engine() {
+  local name=$1 database=$2 engine=postgres
+  local data; data="$(mktemp -d /tmp/norbela-bench-enrolment.XXXXXX)"
+  local port; port="$(free_port)"
+  local base="http://127.0.0.1:$port"
+  [ -z "$database" ] && engine=sqlite && database="sqlite:$data/norbela.db"
+  export NORBELA_DATA_DIR="$data" NORBELA_DATABASE="$database"
+  export NORBELA_LISTEN="127.0.0.1:$port" NORBELA_DEMO_PASSWORD="Bench-password-2026"
+  "$SERVER" seed --demo >/dev/null 2>&1
+  local t0; t0=$(date +%s.%N)
+  if [ "$engine" = sqlite ]; then
+    bash "$HERE/generate.sql.sh" sqlite | sqlite3 "$data/norbela.db" >/dev/null
+  else
+    bash "$HERE/generate.sql.sh" postgres | psql -q -v ON_ERROR_STOP=1 "$database" >/dev/null
+  fi
+  local t1; t1=$(date +%s.%N)
+  "$SERVER" serve --no-access-log 2>"$data/server.log" &
+  local pid=$!
+  trap "kill -TERM $pid 2>/dev/null || true; wait $pid 2>/dev/null || true; rm -rf '$data'" RETURN
+  for _ in $(seq 1 100); do curl -fsS "$base/api/health" >/dev/null 2>&1 && break; sleep 0.1; done
+  local token
+  token="$(curl -fsS -X POST "$base/api/login" -H 'Content-Type: application/json' \
+    -d '{"username":"caissier@lauriers.test","password":"Bench-password-2026"}' |
+    python3 -c 'import sys,json;print(json.load(sys.stdin)["token"])')"
+  local total pages
+  read -r total pages < <(curl -fsS "$base/api/cashier/payments?limit=20" -H "Authorization: Bearer $token" |
+    python3 -c 'import sys,json;v=json.load(sys.stdin)["view"];print(v["totalItems"],v["totalPages"])')
+
+  echo
+  printf '== %s : %s paiements (%s pages), génération %.1f s ==\n' "$name" "$total" "$pages" "$(echo "$t1 - $t0" | bc)"
+  printf '%-58s %10s %9s %9s\n' "requête" "req/s" "p50" "p99"
+  local mid=$(( pages / 2 ))
+  for route in "/api/health" "/api/cashier/payments?limit=20" "/api/cashier/payments?limit=20&page=$mid" \
+               "/api/cashier/payments?limit=20&search=adjovi" "/api/cashier/payments?limit=20&status=completed&method=cash&page=$mid"; do
+    local out
+    out="$(wrk -t2 -c"$CONNECTIONS" -d"$DURATION" --latency -H "Authorization: Bearer $token" "$base$route")"
+    if echo "$out" | grep -q 'Non-2xx'; then echo "Réponses en erreur sur $route :" >&2; echo "$out" >&2; return 1; fi
+    printf '%-58s %10s %9s %9s\n' "GET $route" "$(echo "$out" | awk '/Requests\/sec/{print $2}')" \
+      "$(echo "$out" | awk '$1=="50%"{print $2}')" "$(echo "$out" | awk '$1=="99%"{print $2}')"
+  done
+
+  # Recording payments, spread over the school's registrations.
+  local regs before after out created
+  regs="$(sql "$engine" "$database" "SELECT id FROM registrations WHERE school_id = 1 AND status = 'active' AND year_id = (SELECT id FROM academic_years WHERE start_year = 2026) ORDER BY id" | paste -sd, -)"
+  before="$(sql "$engine" "$database" "SELECT COUNT(*) || ' ' || COALESCE(SUM(amount), 0) FROM fee_payments")"
+  out="$(BENCH_TOKEN="$token" BENCH_REGS="$regs" BENCH_RUN="$name-$$" \
+    wrk -t2 -c"$CONNECTIONS" -d"$DURATION" --latency -s "$HERE/pay.lua" "$base")"
+  after="$(sql "$engine" "$database" "SELECT COUNT(*) || ' ' || COALESCE(SUM(amount), 0) FROM fee_payments")"
+  created="$(echo "$out" | awk '/^CREATED/{print $2}')"
+  printf '%-58s %10s %9s %9s\n' "POST /api/registrations/{id}/payments" "$(echo "$out" | awk '/Requests\/sec/{print $2}')" \
+    "$(echo "$out" | awk '$1=="50%"{print $2}')" "$(echo "$out" | awk '$1=="99%"{print $2}')"
+  local rows=$(( ${after%% *} - ${before%% *} )) amount=$(( ${after##* } - ${before##* } ))
+  local totals; totals="$(sql "$engine" "$database" "SELECT (SELECT SUM(amount) FROM fee_payment_totals) - (SELECT SUM(amount) FROM fee_payments)")"
+  echo "paiements acceptés : $created ; lignes créées : $rows ; somme créée : $amount (attendu $(( rows * 100 ))) ; écart des totaux : $totals ; refusés : $(echo "$out" | awk '/^CREATED/{print $4}')"
+  # Answers still in flight when wrk stops are written but not counted by wrk.
+  if [ "$rows" -lt "$created" ] || [ "$rows" -gt $(( created + CONNECTIONS )) ] || [ "$amount" != "$(( rows * 100 ))" ] ||
+     [ "$totals" != "0" ]; then
+    echo "ÉCHEC : mise à jour perdue ou en double" >&2
+    return 1
+  fi
+}
+
+if [ -n "${NORBELA_TEST_DATABASE:-}" ]; then
+  bench_engine "PostgreSQL" "$NORBELA_TEST_DATABASE"
+  exit 0
+fi
+bench_engine "SQLite" ""
+"$ROOT/scripts/with-postgres.sh" env NORBELA_BUILD_DIR="${NORBELA_BUILD_DIR:-$ROOT/build}" DURATION="$DURATION" \
+  CONNECTIONS="$CONNECTIONS" "$0"
