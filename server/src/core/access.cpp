@@ -36,6 +36,12 @@ constexpr const char* kUnionRoles =
     "WHERE m.user_id = $1 AND m.status = 'active' "
     "UNION SELECT 'ROLE_ADMIN' FROM users WHERE id = $1 AND is_admin = 1";
 constexpr const char* kSchoolExists = "SELECT 1 FROM schools WHERE id = $1";
+constexpr const char* kMembership = "SELECT id, status FROM memberships WHERE user_id = $1 AND school_id = $2";
+constexpr const char* kInsertMembership =
+    "INSERT INTO memberships (user_id, school_id, status, created_at) VALUES ($1, $2, 'active', $3) RETURNING id";
+constexpr const char* kActivateMembership = "UPDATE memberships SET status = 'active' WHERE id = $1";
+constexpr const char* kAddRole =
+    "INSERT INTO membership_roles (membership_id, role) VALUES ($1, $2) ON CONFLICT DO NOTHING";
 
 }  // namespace
 
@@ -93,6 +99,19 @@ RoleSet unionRoles(store::Connection& db, std::int64_t userId) {
     RoleSet out = 0;
     for (const auto& r : db.query(kUnionRoles, {userId}).rows) out |= roleFromCode(r.text(0));
     return out;
+}
+
+std::int64_t grantSchoolRoles(store::Connection& db, std::int64_t userId, std::int64_t schoolId, RoleSet roles,
+                              std::int64_t now) {
+    std::int64_t membershipId;
+    if (auto m = db.one(kMembership, {userId, schoolId})) {
+        membershipId = m->integer(0);
+        if (m->text(1) != "active") db.exec(kActivateMembership, {membershipId});
+    } else {
+        membershipId = db.query(kInsertMembership, {userId, schoolId, now}).first().integer(0);
+    }
+    for (const auto& code : codes(roles & ~static_cast<RoleSet>(Admin))) db.exec(kAddRole, {membershipId, code});
+    return membershipId;
 }
 
 SchoolAccess requireSchoolRoles(http::Context& ctx, std::int64_t schoolId, RoleSet group) {

@@ -58,6 +58,11 @@ RoleSet rolesInSchool(store::Connection& db, std::int64_t userId, std::int64_t s
 // Union over the user's active memberships, plus Admin for an administrator.
 RoleSet unionRoles(store::Connection& db, std::int64_t userId);
 
+// Makes the user an active member of the school (reactivating a former membership) holding at least
+// `roles` there; answers the membership id. Administrator rights are never granted this way.
+std::int64_t grantSchoolRoles(store::Connection& db, std::int64_t userId, std::int64_t schoolId, RoleSet roles,
+                              std::int64_t now);
+
 // Checks that the school exists (404) and that the caller holds a role of `group` there or is an
 // administrator (403 otherwise). The school must be the one that owns the record being touched.
 SchoolAccess requireSchoolRoles(http::Context& ctx, std::int64_t schoolId, RoleSet group);

@@ -20,12 +20,6 @@ constexpr const char* kCurrentYear =
 constexpr const char* kTimezone = "SELECT timezone FROM schools WHERE id = $1";
 constexpr const char* kRequest =
     "SELECT id, user_id, school_id, requested_roles, status FROM membership_requests WHERE id = $1";
-constexpr const char* kMembership = "SELECT id, status FROM memberships WHERE user_id = $1 AND school_id = $2";
-constexpr const char* kInsertMembership =
-    "INSERT INTO memberships (user_id, school_id, status, created_at) VALUES ($1, $2, 'active', $3) RETURNING id";
-constexpr const char* kActivateMembership = "UPDATE memberships SET status = 'active' WHERE id = $1";
-constexpr const char* kAddRole =
-    "INSERT INTO membership_roles (membership_id, role) VALUES ($1, $2) ON CONFLICT DO NOTHING";
 constexpr const char* kDecide =
     "UPDATE membership_requests SET status = $2, decided_at = $3, decided_by = $4 WHERE id = $1 AND status = 'pending'";
 constexpr const char* kSchoolName = "SELECT name FROM schools WHERE id = $1";
@@ -66,15 +60,8 @@ http::Response acceptRequest(http::Context& ctx) {
     auto req = pendingRequest(ctx);
     auto userId = req.integer(1);
     auto schoolId = req.integer(2);
-    std::int64_t membershipId;
-    if (auto m = ctx.db.one(kMembership, {userId, schoolId})) {
-        membershipId = m->integer(0);
-        ctx.db.exec(kActivateMembership, {membershipId});
-    } else {
-        membershipId = ctx.db.query(kInsertMembership, {userId, schoolId, ctx.now}).first().integer(0);
-    }
     auto roles = access::fromCodes(splitRoles(req.text(3))) & ~static_cast<access::RoleSet>(access::Admin);
-    for (const auto& code : access::codes(roles)) ctx.db.exec(kAddRole, {membershipId, code});
+    auto membershipId = access::grantSchoolRoles(ctx.db, userId, schoolId, roles, ctx.now);
     if (ctx.db.exec(kDecide, {req.integer(0), std::string("accepted"), ctx.now, ctx.userId()}) != 1)
         throw conflict("Cette demande a déjà été traitée.");
     auto school = ctx.db.one(kSchoolName, {schoolId});

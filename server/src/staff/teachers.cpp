@@ -27,12 +27,6 @@ constexpr const char* kProfileExists = "SELECT 1 FROM teacher_profiles WHERE use
 constexpr const char* kInsertProfile =
     "INSERT INTO teacher_profiles (user_id, education_level, diploma, subjects, years_of_experience, birth_date, "
     "gender, address, updated_at) VALUES ($1, $2, $3, $4, $5, $6, $7, $8, $9)";
-constexpr const char* kMembership = "SELECT id, status FROM memberships WHERE user_id = $1 AND school_id = $2";
-constexpr const char* kInsertMembership =
-    "INSERT INTO memberships (user_id, school_id, status, created_at) VALUES ($1, $2, 'active', $3) RETURNING id";
-constexpr const char* kActivateMembership = "UPDATE memberships SET status = 'active' WHERE id = $1";
-constexpr const char* kAddTeacherRole =
-    "INSERT INTO membership_roles (membership_id, role) VALUES ($1, 'ROLE_TEACHER') ON CONFLICT DO NOTHING";
 constexpr const char* kAttached = "SELECT 1 FROM school_teachers WHERE membership_id = $1 AND academic_year_id = $2";
 constexpr const char* kAttach =
     "INSERT INTO school_teachers (membership_id, school_id, academic_year_id, created_at) VALUES ($1, $2, $3, $4)";
@@ -221,15 +215,9 @@ Enrolment enrolTeacher(http::Context& ctx, std::int64_t schoolId, std::int64_t y
     if (!db.one(kProfileExists, {e.userId}))
         db.exec(kInsertProfile, {e.userId, in.educationLevel, in.diploma, in.subjects, in.yearsOfExperience,
                                  store::optText(in.birthDate), store::optText(in.gender), store::optText(in.address), ctx.now});
-    if (auto m = db.one(kMembership, {e.userId, schoolId})) {
-        e.membershipId = m->integer(0);
-        if (m->text(1) != "active") db.exec(kActivateMembership, {e.membershipId});
-    } else {
-        e.membershipId = db.query(kInsertMembership, {e.userId, schoolId, ctx.now}).first().integer(0);
-    }
+    e.membershipId = access::grantSchoolRoles(db, e.userId, schoolId, access::Teacher, ctx.now);
     if (db.one(kAttached, {e.membershipId, yearId}))
         throw conflict("Cet enseignant fait déjà partie de l'établissement pour cette année scolaire.");
-    db.exec(kAddTeacherRole, {e.membershipId});
     db.exec(kAttach, {e.membershipId, schoolId, yearId, ctx.now});
     auto school = schoolName(db, schoolId);
     if (e.isNewUser) {
