@@ -6,20 +6,8 @@
 # created are checked against the answers: no update may be lost.
 # Targets: list p99 < 20 ms; >= 1,000 payments/s on SQLite.
 # Settings: DURATION (default 10s), CONNECTIONS (16), NORBELA_BUILD_DIR.
-set -euo pipefail
-ROOT="$(cd "$(dirname "$0")/../.." && pwd)"
-HERE="$(cd "$(dirname "$0")" && pwd)"
-SERVER="${NORBELA_BUILD_DIR:-$ROOT/build}/server/norbela-server"
-DURATION="${DURATION:-10s}"
-CONNECTIONS="${CONNECTIONS:-16}"
-
-if [ ! -x "$SERVER" ]; then
-  echo "Serveur introuvable : $SERVER (construisez d'abord : cmake --build build --target norbela-server)" >&2
-  exit 1
-fi
-command -v wrk >/dev/null || { echo "wrk est requis (paquet Debian wrk)" >&2; exit 1; }
-
-free_port() { python3 -c 'import socket;s=socket.socket();s.bind(("127.0.0.1",0));print(s.getsockname()[1]);s.close()'; }
+DEFAULT_CONNECTIONS=16
+source "$(dirname "$0")/../lib.sh"
 
 # sql ENGINE DATABASE QUERY: one value
 sql() {
@@ -46,7 +34,7 @@ bench_engine() {
   "$SERVER" serve --no-access-log 2>"$data/server.log" &
   local pid=$!
   trap "kill -TERM $pid 2>/dev/null || true; wait $pid 2>/dev/null || true; rm -rf '$data'" RETURN
-  for _ in $(seq 1 100); do curl -fsS "$base/api/health" >/dev/null 2>&1 && break; sleep 0.1; done
+  wait_healthy "$base"
   local token
   token="$(curl -fsS -X POST "$base/api/login" -H 'Content-Type: application/json' \
     -d '{"username":"caissier@lauriers.test","password":"Bench-password-2026"}' |
