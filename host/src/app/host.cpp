@@ -19,33 +19,33 @@ namespace norbela::app {
 
 namespace {
 
-platform::WindowSpec window_spec(const AppConfiguration& config, const scheme::EmbeddedAssetTable& table) {
-  platform::WindowSpec spec;
-  spec.application_id = std::string(config.identity.identifier);
-  spec.application_name = std::string(config.identity.product_name);
-  spec.version = std::string(config.identity.version);
-  spec.title = std::string(config.window.title);
-  spec.width = config.window.width;
-  spec.height = config.window.height;
-  spec.min_width = config.window.min_width;
-  spec.min_height = config.window.min_height;
-  spec.fullscreen = config.window.fullscreen;
-  spec.start_url = app_url(config.launch.route);
-  spec.user_script = bridge::bridge_script(config.api_base);
+platform::WindowSetup window_setup(const AppConfiguration& config, const scheme::EmbeddedAssetTable& table) {
+  platform::WindowSetup setup;
+  setup.application_id = std::string(config.identity.identifier);
+  setup.application_name = std::string(config.identity.product_name);
+  setup.version = std::string(config.identity.version);
+  setup.title = std::string(config.window.title);
+  setup.width = config.window.width;
+  setup.height = config.window.height;
+  setup.min_width = config.window.min_width;
+  setup.min_height = config.window.min_height;
+  setup.fullscreen = config.window.fullscreen;
+  setup.start_url = app_url(config.launch.route);
+  setup.user_script = bridge::bridge_script(config.api_base);
   // Start-up measurement (bench/host-start): one stderr line once the page's scripts have run.
   if (const char* trace = std::getenv("NORBELA_TRACE_STARTUP"); trace && *trace == '1')
-    spec.user_script += "\ndocument.addEventListener('DOMContentLoaded', () => "
+    setup.user_script += "\ndocument.addEventListener('DOMContentLoaded', () => "
                         "window.webkit.messageHandlers.norbela_console.postMessage('startup: page scripts done'));";
-  spec.languages = {"fr-FR", "fr"};
-  spec.data_dir = config.data_dir;
-  spec.cache_dir = config.cache_dir;
+  setup.languages = {"fr-FR", "fr"};
+  setup.data_dir = config.data_dir;
+  setup.cache_dir = config.cache_dir;
   if (const char* downloads = std::getenv("NORBELA_DOWNLOAD_DIR"); downloads && *downloads)
-    spec.downloads_dir = downloads;
-  spec.automation = config.launch.automation;
+    setup.downloads_dir = downloads;
+  setup.automation = config.launch.automation;
   // Tests and separate profiles run side by side; a normal launch hands its link to the running one.
-  spec.single_instance = !config.launch.automation && std::getenv("NORBELA_PROFILE_DIR") == nullptr;
-  if (const auto* icon = table.find("/favicons/web-app-manifest-192x192.png")) spec.icon_png = scheme::decompress(*icon);
-  return spec;
+  setup.single_instance = !config.launch.automation && std::getenv("NORBELA_PROFILE_DIR") == nullptr;
+  if (const auto* icon = table.find("/favicons/web-app-manifest-192x192.png")) setup.icon_png = scheme::decompress(*icon);
+  return setup;
 }
 
 }  // namespace
@@ -74,7 +74,7 @@ int run_host(const AppConfiguration& config, int argc, char** argv) {
     }
   };
 
-  application = platform::create_application(window_spec(config, table), assets, bridge, router);
+  application = platform::create_application(window_setup(config, table), assets, bridge, router);
   const int status = application->run(argc, argv);
   application.reset();
 

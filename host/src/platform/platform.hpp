@@ -52,7 +52,7 @@ class EventLoop {
 };
 
 // What the platform needs to open the window and its web view.
-struct WindowSpec {
+struct WindowSetup {
   std::string application_id;     // single-instance name, e.g. com.quorat.norbela
   std::string application_name;   // shown by automation sessions
   std::string version;
@@ -80,7 +80,7 @@ class Application : public EventLoop {
 // Turns the arguments of a launch (the first or a later one) into the address to show, if any.
 using LaunchRouter = std::function<std::string(const std::vector<std::string>& args)>;
 
-std::unique_ptr<Application> create_application(WindowSpec spec, SchemeHandler& scheme, MessageHandler& messages,
+std::unique_ptr<Application> create_application(WindowSetup setup, SchemeHandler& scheme, MessageHandler& messages,
                                                 LaunchRouter router);
 
 }  // namespace norbela::platform

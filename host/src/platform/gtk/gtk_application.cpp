@@ -26,8 +26,8 @@ void PageScripts::evaluate(std::string script) {
 
 class GtkApplicationHost final : public Application {
  public:
-  GtkApplicationHost(WindowSpec spec, SchemeHandler& scheme, MessageHandler& messages, LaunchRouter router) {
-    host_.spec = std::move(spec);
+  GtkApplicationHost(WindowSetup setup, SchemeHandler& scheme, MessageHandler& messages, LaunchRouter router) {
+    host_.setup = std::move(setup);
     host_.scheme = &scheme;
     host_.messages = &messages;
     host_.router = std::move(router);
@@ -41,10 +41,10 @@ class GtkApplicationHost final : public Application {
   int run(int argc, char** argv) override {
     apply_workarounds();
     auto flags = G_APPLICATION_HANDLES_COMMAND_LINE;
-    if (!host_.spec.single_instance || !session_bus_available())
+    if (!host_.setup.single_instance || !session_bus_available())
       flags = static_cast<GApplicationFlags>(flags | G_APPLICATION_NON_UNIQUE);
-    host_.app = gtk_application_new(host_.spec.application_id.c_str(), flags);
-    g_set_application_name(host_.spec.application_name.c_str());
+    host_.app = gtk_application_new(host_.setup.application_id.c_str(), flags);
+    g_set_application_name(host_.setup.application_name.c_str());
     g_signal_connect(host_.app, "command-line", G_CALLBACK(on_command_line), &host_);
     const int status = g_application_run(G_APPLICATION(host_.app), argc, argv);
     return status != 0 ? status : host_.exit_code;
@@ -91,7 +91,7 @@ class GtkApplicationHost final : public Application {
       host.settings = create_settings(host);
       host.view = create_main_view(host);
       host.window = create_main_window(host, host.view);
-      webkit_web_view_load_uri(host.view, url.empty() ? host.spec.start_url.c_str() : url.c_str());
+      webkit_web_view_load_uri(host.view, url.empty() ? host.setup.start_url.c_str() : url.c_str());
       return 0;
     }
     if (!url.empty() && host.view) webkit_web_view_load_uri(host.view, url.c_str());
@@ -105,8 +105,8 @@ class GtkApplicationHost final : public Application {
 }  // namespace norbela::platform::gtk
 
 namespace norbela::platform {
-std::unique_ptr<Application> create_application(WindowSpec spec, SchemeHandler& scheme, MessageHandler& messages,
+std::unique_ptr<Application> create_application(WindowSetup setup, SchemeHandler& scheme, MessageHandler& messages,
                                                 LaunchRouter router) {
-  return std::make_unique<gtk::GtkApplicationHost>(std::move(spec), scheme, messages, std::move(router));
+  return std::make_unique<gtk::GtkApplicationHost>(std::move(setup), scheme, messages, std::move(router));
 }
 }  // namespace norbela::platform

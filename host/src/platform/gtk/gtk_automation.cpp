@@ -29,9 +29,9 @@ WebKitWebView* on_create_web_view(WebKitAutomationSession*, gpointer data) {
 void on_automation_started(WebKitWebContext*, WebKitAutomationSession* session, gpointer data) {
   auto& host = *static_cast<GtkHost*>(data);
   WebKitApplicationInfo* info = webkit_application_info_new();
-  webkit_application_info_set_name(info, host.spec.application_name.c_str());
+  webkit_application_info_set_name(info, host.setup.application_name.c_str());
   unsigned major = 0, minor = 0, micro = 0;
-  std::sscanf(host.spec.version.c_str(), "%u.%u.%u", &major, &minor, &micro);
+  std::sscanf(host.setup.version.c_str(), "%u.%u.%u", &major, &minor, &micro);
   webkit_application_info_set_version(info, major, minor, micro);
   webkit_automation_session_set_application_info(session, info);
   webkit_application_info_unref(info);

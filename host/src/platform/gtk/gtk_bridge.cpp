@@ -50,7 +50,7 @@ WebKitUserContentManager* create_content_manager(GtkHost& host) {
   webkit_user_content_manager_register_script_message_handler(content, bridge::kConsoleHandlerName.data());
 
   // User scripts are not subject to the page's content security policy.
-  WebKitUserScript* script = webkit_user_script_new(host.spec.user_script.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
+  WebKitUserScript* script = webkit_user_script_new(host.setup.user_script.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
                                                     WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr);
   webkit_user_content_manager_add_script(content, script);
   webkit_user_script_unref(script);

@@ -12,7 +12,7 @@ namespace norbela::platform::gtk {
 namespace {
 
 std::string downloads_folder(const GtkHost& host) {
-  if (!host.spec.downloads_dir.empty()) return host.spec.downloads_dir;
+  if (!host.setup.downloads_dir.empty()) return host.setup.downloads_dir;
   if (const char* folder = g_get_user_special_dir(G_USER_DIRECTORY_DOWNLOAD); folder && *folder) return folder;
   return std::string(g_get_home_dir()) + "/Downloads";
 }

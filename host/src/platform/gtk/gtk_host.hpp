@@ -27,7 +27,7 @@ class PageScripts final : public ScriptBridge {
 };
 
 struct GtkHost {
-  WindowSpec spec;
+  WindowSetup setup;
   SchemeHandler* scheme = nullptr;
   MessageHandler* messages = nullptr;
   LaunchRouter router;

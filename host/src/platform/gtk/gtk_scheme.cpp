@@ -30,7 +30,7 @@ void on_scheme_request(WebKitURISchemeRequest* request, gpointer data) {
 }  // namespace
 
 void register_app_scheme_on(GtkHost& host, WebKitWebContext* context) {
-  webkit_web_context_register_uri_scheme(context, host.spec.scheme.c_str(), on_scheme_request, &host, nullptr);
+  webkit_web_context_register_uri_scheme(context, host.setup.scheme.c_str(), on_scheme_request, &host, nullptr);
 }
 
 }  // namespace norbela::platform::gtk

@@ -62,7 +62,7 @@ void on_web_process_terminated(WebKitWebView* view, WebKitWebProcessTerminationR
   host.crashes.push_back(now);
   const char* uri = webkit_web_view_get_uri(view);
   if (uri && app::classify_navigation(uri) == NavigationTarget::App) webkit_web_view_reload(view);
-  else webkit_web_view_load_uri(view, host.spec.start_url.c_str());
+  else webkit_web_view_load_uri(view, host.setup.start_url.c_str());
 }
 
 void connect_common(GtkHost& host, WebKitWebView* view);
@@ -113,8 +113,8 @@ WebKitSettings* create_settings(const GtkHost& host) {
                // Receipts are opened after an await (no user gesture left): allow window.open then.
                "javascript-can-open-windows-automatically", TRUE, "enable-html5-local-storage", TRUE,
                "enable-html5-database", TRUE, "enable-back-forward-navigation-gestures", FALSE, nullptr);
-  webkit_settings_set_user_agent_with_application_details(settings, host.spec.application_name.c_str(),
-                                                          host.spec.version.c_str());
+  webkit_settings_set_user_agent_with_application_details(settings, host.setup.application_name.c_str(),
+                                                          host.setup.version.c_str());
   // The built-in PDF viewer shows blob: PDFs (receipts, exports) in a window of the host.
   WebKitFeatureList* features = webkit_settings_get_all_features();
   for (gsize i = 0; i < webkit_feature_list_get_length(features); ++i) {
@@ -129,7 +129,7 @@ WebKitSettings* create_settings(const GtkHost& host) {
 WebKitWebView* create_main_view(GtkHost& host) {
   auto* view = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", host.context, "settings",
                                             host.settings, "user-content-manager", host.content,
-                                            "is-controlled-by-automation", host.spec.automation ? TRUE : FALSE, nullptr));
+                                            "is-controlled-by-automation", host.setup.automation ? TRUE : FALSE, nullptr));
   connect_common(host, view);
   return view;
 }

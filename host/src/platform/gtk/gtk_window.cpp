@@ -39,15 +39,15 @@ void set_icon(GtkWindow* window, const std::string& png) {
 }  // namespace
 
 GtkWindow* create_main_window(GtkHost& host, WebKitWebView* view) {
-  const auto& spec = host.spec;
+  const auto& setup = host.setup;
   GtkWindow* window = GTK_WINDOW(gtk_application_window_new(host.app));
-  gtk_window_set_title(window, spec.title.c_str());
-  gtk_window_set_default_size(window, spec.width, spec.height);
+  gtk_window_set_title(window, setup.title.c_str());
+  gtk_window_set_default_size(window, setup.width, setup.height);
   GdkGeometry geometry{};
-  geometry.min_width = spec.min_width;
-  geometry.min_height = spec.min_height;
+  geometry.min_width = setup.min_width;
+  geometry.min_height = setup.min_height;
   gtk_window_set_geometry_hints(window, nullptr, &geometry, GDK_HINT_MIN_SIZE);
-  set_icon(window, spec.icon_png);
+  set_icon(window, setup.icon_png);
   gtk_container_add(GTK_CONTAINER(window), GTK_WIDGET(view));
   g_signal_connect(window, "key-press-event", G_CALLBACK(on_key_press), &host);
   // Closing the main window ends the application (and any pop-up windows with it).
@@ -58,7 +58,7 @@ GtkWindow* create_main_window(GtkHost& host, WebKitWebView* view) {
                      g_application_quit(G_APPLICATION(host.app));
                    }),
                    &host);
-  if (spec.fullscreen) gtk_window_fullscreen(window);
+  if (setup.fullscreen) gtk_window_fullscreen(window);
   gtk_widget_show_all(GTK_WIDGET(window));
   gtk_widget_grab_focus(GTK_WIDGET(view));
   return window;
@@ -66,9 +66,9 @@ GtkWindow* create_main_window(GtkHost& host, WebKitWebView* view) {
 
 GtkWindow* create_secondary_window(GtkHost& host, WebKitWebView* view, int width, int height) {
   GtkWindow* window = GTK_WINDOW(gtk_application_window_new(host.app));
-  gtk_window_set_title(window, host.spec.application_name.c_str());
+  gtk_window_set_title(window, host.setup.application_name.c_str());
   gtk_window_set_default_size(window, width, height);
-  set_icon(window, host.spec.icon_png);
+  set_icon(window, host.setup.icon_png);
   gtk_container_add(GTK_CONTAINER(window), GTK_WIDGET(view));
   g_signal_connect(view, "notify::title", G_CALLBACK(+[](WebKitWebView* v, GParamSpec*, gpointer w) {
                      const char* title = webkit_web_view_get_title(v);
