@@ -2,7 +2,9 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <chrono>
 #include <fstream>
+#include <thread>
 #include <set>
 #include <sstream>
 
@@ -198,8 +200,12 @@ TEST(Teachers, RegisterRefusesAnNpiAndAnEmailOfDifferentUsers) {
     EXPECT_EQ(answer.at("teacher").at("phone"), "2290197000000");
     EXPECT_EQ(answer.at("teacher").at("contractType"), "permanent");
     std::string mail;
-    for (auto& file : outboxFiles())
-        if (!before.count(file) && readFile(file).find("nouvel.enseignant@exemple.test") != std::string::npos) mail = readFile(file);
+    for (auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(3);
+         mail.empty() && std::chrono::steady_clock::now() < deadline;
+         std::this_thread::sleep_for(std::chrono::milliseconds(20)))
+        for (auto& file : outboxFiles())
+            if (!before.count(file) && readFile(file).find("nouvel.enseignant@exemple.test") != std::string::npos)
+                mail = readFile(file);
     EXPECT_NE(mail.find("/reinitialiser-mot-de-passe/"), std::string::npos) << mail;
     EXPECT_EQ(mail.find("4200000001"), std::string::npos) << "the NPI must not serve as a password";
     // The account has no usable password.
