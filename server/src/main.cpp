@@ -43,10 +43,16 @@ Options (et variables d'environnement) :
   --public-url URL      NORBELA_PUBLIC_URL adresse publique utilisée dans les courriels
   --bench-route         NORBELA_BENCH_ROUTE=1  active la route nue /api/_bench/bare (banc d'essai)
   --no-access-log       NORBELA_ACCESS_LOG=0   coupe le journal des requêtes
+  --smtp-url URL        NORBELA_SMTP_URL   smtp://HÔTE:PORT (STARTTLS) ou smtps://HÔTE:PORT ; sans elle, les
+                        courriels restent des fichiers dans DOSSIER/outbox
+  --smtp-user NOM       NORBELA_SMTP_USER  identifiant SMTP (mot de passe : NORBELA_SMTP_PASSWORD seulement)
+  --smtp-from ADRESSE   NORBELA_SMTP_FROM  expéditeur (défaut « Norbela <no-reply@domaine de l'adresse publique> »)
 Autres variables : NORBELA_UI_ORIGINS (origines CORS supplémentaires, séparées par des virgules),
   NORBELA_JWT_SECRET (clé de signature partagée par plusieurs serveurs ; sinon générée dans le dossier
   de données), NORBELA_DEMO_PASSWORD, NORBELA_ACCESS_TTL_SECONDS, NORBELA_RESET_TTL_SECONDS,
-  NORBELA_LOGIN_MAX_FAILURES, NORBELA_BODY_LIMIT_BYTES, NORBELA_FAST_PASSWORD_HASH=1 (tests seulement).
+  NORBELA_LOGIN_MAX_FAILURES, NORBELA_BODY_LIMIT_BYTES, NORBELA_SMTP_PASSWORD, NORBELA_SMTP_TIMEOUT_SECONDS
+  (défaut 30), NORBELA_SMTP_RETRY_SECONDS (premier délai après un échec, doublé jusqu'à une heure ; défaut 60),
+  NORBELA_FAST_PASSWORD_HASH=1 (tests seulement).
 )";
 
 std::string env(const char* name, std::string fallback = {}) {
@@ -152,6 +158,13 @@ int main(int argc, char** argv) {
         s.resetTtl = std::stoll(env("NORBELA_RESET_TTL_SECONDS", std::to_string(s.resetTtl)));
         s.loginMaxFailures = std::stoi(env("NORBELA_LOGIN_MAX_FAILURES", std::to_string(s.loginMaxFailures)));
         s.bodyLimit = std::stoull(env("NORBELA_BODY_LIMIT_BYTES", std::to_string(s.bodyLimit)));
+        s.smtp.url = opt("smtp-url", "NORBELA_SMTP_URL");
+        s.smtp.user = opt("smtp-user", "NORBELA_SMTP_USER");
+        s.smtp.password = env("NORBELA_SMTP_PASSWORD");
+        s.smtp.from = opt("smtp-from", "NORBELA_SMTP_FROM",
+                          mail::defaultFrom(s.publicUrl.empty() ? "http://" + s.listen : s.publicUrl));
+        s.smtp.timeoutSeconds = std::stoi(env("NORBELA_SMTP_TIMEOUT_SECONDS", std::to_string(s.smtp.timeoutSeconds)));
+        s.smtp.retrySeconds = std::stoi(env("NORBELA_SMTP_RETRY_SECONDS", std::to_string(s.smtp.retrySeconds)));
         s.benchRoute = has("--bench-route") || env("NORBELA_BENCH_ROUTE") == "1";
         if (has("--no-access-log") || env("NORBELA_ACCESS_LOG") == "0") log::setAccessLog(false);
         crypto::setFastPasswordHashing(env("NORBELA_FAST_PASSWORD_HASH") == "1");
@@ -178,7 +191,7 @@ int main(int argc, char** argv) {
         if (ran > 0 || command == "migrate")
             log::info("migrations appliquées : " + std::to_string(ran) + " (" + services.db->describe() + ")");
         if (command == "migrate") return 0;
-        services.outbox = std::make_shared<Outbox>(s.dataDir);
+        services.outbox = std::make_shared<Outbox>(s.dataDir, s.smtp);
         services.jwtKey = loadJwtKey(s);
         if (command == "seed") {
             if (!has("--demo")) {
@@ -191,8 +204,13 @@ int main(int argc, char** argv) {
         if (command == "create-school") {
             core::NewSchool ns{opts["name"], opts["director-email"], opts["director-firstname"], opts["director-lastname"]};
             auto id = core::createSchool(services, ns);
+            bool mailed = services.outbox->deliverPending() > 0;
             std::cout << "École créée (identifiant " << id << "). Le directeur reçoit un lien pour choisir son mot de passe ("
-                      << services.outbox->folder() << " tant que l'envoi SMTP n'est pas configuré).\n";
+                      << (mailed                              ? "envoyé par SMTP"
+                          : services.outbox->smtpConfigured() ? "en attente dans " + services.outbox->folder() +
+                                                                    ", envoyé par le serveur dès que possible"
+                                                              : "déposé dans " + services.outbox->folder())
+                      << ").\n";
             return 0;
         }
         services.dummyPasswordHash = crypto::hashPassword(crypto::randomHex(16));
@@ -204,6 +222,7 @@ int main(int argc, char** argv) {
             lease->exec("DELETE FROM refresh_tokens WHERE expires_at < $1", {now - 86400});
             lease->exec("DELETE FROM password_resets WHERE expires_at < $1", {now - 86400});
         }
+        services.outbox->start();  // pending mails first
         http::App app(services);
         enrolment::ReminderTimer reminders(*services.db);  // daily instalment reminders
         log::info("base : " + services.db->describe() + (s.uiDir.empty() ? "" : " ; interface : " + s.uiDir));

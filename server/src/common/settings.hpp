@@ -9,6 +9,16 @@
 
 namespace norbela {
 
+// Outgoing mail by SMTP; an empty url keeps mails as files in the outbox only.
+struct SmtpSettings {
+    std::string url;                // smtp://host:port (STARTTLS) or smtps://host:port (TLS)
+    std::string user;
+    std::string password;           // never logged
+    std::string from;               // "Name <address>"
+    int timeoutSeconds = 30;        // one delivery attempt
+    int retrySeconds = 60;          // first delay after a failure; doubles up to one hour
+};
+
 struct Settings {
     std::string database;           // sqlite:PATH or postgres://...
     std::string listen = "127.0.0.1:8765";
@@ -31,6 +41,7 @@ struct Settings {
     int loginMaxFailures = 5;
     std::int64_t loginWindow = 15 * 60;
     bool benchRoute = false;
+    SmtpSettings smtp;
 };
 
 class Outbox;
