@@ -1,11 +1,14 @@
 #!/usr/bin/env bash
 # Prints the SQL that adds 100,000 fee payments to the demo school Les Lauriers (year 2026-2027),
-# spread over its registrations, then rebuilds the running totals. $1: sqlite | postgres.
+# spread over its registrations, then rebuilds the running totals and the statistics. $1: sqlite | postgres.
 engine=$1
 if [ "$engine" = sqlite ]; then
   day="date(created_at + 3600, 'unixepoch')"
+  analyze="ANALYZE;"
 else
   day="to_char(to_timestamp(created_at + 3600) AT TIME ZONE 'UTC', 'YYYY-MM-DD')"
+  # VACUUM also marks the pages all-visible, so that index-only scans stay off the table.
+  analyze="VACUUM ANALYZE;"
 fi
 cat <<SQL
 BEGIN;
@@ -29,6 +32,9 @@ DELETE FROM fee_payment_totals;
 INSERT INTO fee_payment_totals (school_id, year_id, local_day, status, method, amount, count)
   SELECT school_id, year_id, local_day, status, method, SUM(amount), COUNT(*) FROM fee_payments
    GROUP BY school_id, year_id, local_day, status, method;
+-- Pages kept in memory by a running server are no longer valid.
+INSERT INTO fee_payment_lists (school_id, year_id, revision) SELECT 1, id, 1 FROM academic_years WHERE start_year = 2026
+  ON CONFLICT (school_id, year_id) DO UPDATE SET revision = fee_payment_lists.revision + 1;
 COMMIT;
-ANALYZE;
+$analyze
 SQL

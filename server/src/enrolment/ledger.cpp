@@ -37,15 +37,16 @@ std::vector<Installment> installments(store::Connection& db, const char* sql, co
 
 }  // namespace
 
-std::optional<RegistrationRef> findRegistration(store::Connection& db, std::int64_t id) {
-    auto r = db.one(kRegistration, {id});
+std::optional<RegistrationRef> findRegistration(store::Connection& db, std::int64_t id, bool forUpdate) {
+    auto r = forUpdate && db.engine() == store::Engine::Postgres ? db.one(std::string(kRegistration) + " FOR UPDATE", {id})
+                                                                : db.one(kRegistration, {id});
     if (!r) return std::nullopt;
     return RegistrationRef{r->integer(0), r->integer(1), r->integer(2), r->integer(3), r->integer(4), r->text(5),
                            r->boolean(6)};
 }
 
-RegistrationRef registrationOfPath(http::Context& ctx, const char* name, std::uint32_t roles) {
-    auto r = findRegistration(ctx.db, ctx.idParam(name));
+RegistrationRef registrationOfPath(http::Context& ctx, const char* name, std::uint32_t roles, bool forUpdate) {
+    auto r = findRegistration(ctx.db, ctx.idParam(name), forUpdate);
     if (!r) throw notFound("Inscription introuvable.");
     access::requireSchoolRoles(ctx, r->schoolId, roles);
     return *r;
@@ -170,12 +171,17 @@ json::object summaryJson(store::Connection& db, const RegistrationRef& r, const 
             {"payer", json::textOrNull(p.optText(6))},
             {"createdAt", localDateTime(tz, p.integer(7))}});
     }
+    auto out = balanceJson(b);
+    out["payments"] = std::move(payments);
+    return out;
+}
+
+json::object balanceJson(const Balance& b) {
     return json::object{{"totalFee", b.fees},
                         {"totalPaid", b.totalPaid},
                         {"remaining", b.remaining},
                         {"progress", b.progress ? json::value(*b.progress) : json::value(nullptr)},
-                        {"isFullyPaid", b.isFullyPaid},
-                        {"payments", payments}};
+                        {"isFullyPaid", b.isFullyPaid}};
 }
 
 }  // namespace norbela::enrolment

@@ -23,10 +23,12 @@ struct RegistrationRef {
     std::string status;
     bool hasCustomSchedule = false;
 };
-std::optional<RegistrationRef> findRegistration(store::Connection& db, std::int64_t id);
+// `forUpdate`: the row stays locked until the transaction ends (PostgreSQL; SQLite writers are
+// serialised by their transaction).
+std::optional<RegistrationRef> findRegistration(store::Connection& db, std::int64_t id, bool forUpdate = false);
 // Loads the registration of the path parameter `name` and checks the caller's roles in the
 // school that owns it (404 when unknown).
-RegistrationRef registrationOfPath(http::Context& ctx, const char* name, std::uint32_t roles);
+RegistrationRef registrationOfPath(http::Context& ctx, const char* name, std::uint32_t roles, bool forUpdate = false);
 
 struct Balance {
     std::int64_t registrationFee = 0, tuitionFee = 0, fees = 0, totalPaid = 0, remaining = 0;
@@ -46,7 +48,10 @@ std::vector<Installment> customInstallments(store::Connection& db, std::int64_t 
 std::string methodLabel(const std::string& method);
 std::string statusLabel(const std::string& status);
 
-// The summary answer of a registration (`summary` of the payment summary and of a new payment).
+// The figures of a balance as answered: totalFee, totalPaid, remaining, progress, isFullyPaid.
+json::object balanceJson(const Balance& b);
+// The summary answer of a registration (`summary` of the payment summary): its figures and its
+// payments, newest first.
 json::object summaryJson(store::Connection& db, const RegistrationRef& r, const std::string& timezone);
 // Local date-time text of a Unix time in the school's zone ("2026-10-03T09:15:00+01:00").
 std::string localDateTime(const std::string& timezone, std::int64_t unixSeconds);

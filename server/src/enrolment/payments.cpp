@@ -14,6 +14,7 @@
 #include "docs/pdf.hpp"
 #include "enrolment/internal.hpp"
 #include "enrolment/ledger.hpp"
+#include "enrolment/payment_pages.hpp"
 #include "enrolment/payments.hpp"
 #include "enrolment/students.hpp"
 #include "pedagogy/classrooms.hpp"
@@ -32,6 +33,27 @@ constexpr const char* kBookTotals =
     "VALUES ($1, $2, $3, $4, $5, $6, $7) ON CONFLICT (school_id, year_id, local_day, status, method) "
     "DO UPDATE SET amount = fee_payment_totals.amount + excluded.amount, count = fee_payment_totals.count + excluded.count";
 constexpr const char* kParents = "SELECT user_id FROM student_parents WHERE student_id = $1";
+constexpr const char* kStudentAndClass =
+    "SELECT s.lastname, s.firstname, s.id_number, c.full_name FROM students s, classrooms c WHERE s.id = $1 AND c.id = $2";
+constexpr const char* kSearchRegistrations =
+    "SELECT r.id FROM registrations r JOIN students s ON s.id = r.student_id "
+    "WHERE r.school_id = $1 AND r.year_id = $2 AND s.search_key LIKE $3 ESCAPE '\\' LIMIT 1000";
+constexpr const char* kPaymentByReference =
+    "SELECT id FROM fee_payments WHERE school_id = $1 AND reference = $2 AND year_id = $3";
+// $3 status and $4 method of the list's filter, each null for all.
+constexpr const char* kYearFigures =
+    "SELECT COALESCE(SUM(CASE WHEN (CAST($3 AS TEXT) IS NULL OR status = CAST($3 AS TEXT)) "
+    "AND (CAST($4 AS TEXT) IS NULL OR method = CAST($4 AS TEXT)) THEN count ELSE 0 END), 0), "
+    "COALESCE(SUM(CASE WHEN status = 'completed' THEN amount ELSE 0 END), 0), "
+    "COALESCE(SUM(CASE WHEN status = 'completed' THEN count ELSE 0 END), 0), "
+    "COALESCE(SUM(CASE WHEN status = 'pending' THEN count ELSE 0 END), 0) "
+    "FROM fee_payment_totals WHERE school_id = $1 AND year_id = $2";
+// Completed payments of the school on the day $2 and in the month $3..$4, every year together.
+constexpr const char* kDayAndMonth =
+    "SELECT COALESCE(SUM(CASE WHEN local_day = $2 THEN amount ELSE 0 END), 0), "
+    "COALESCE(SUM(CASE WHEN local_day = $2 THEN count ELSE 0 END), 0), "
+    "COALESCE(SUM(amount), 0), COALESCE(SUM(count), 0) "
+    "FROM fee_payment_totals WHERE school_id = $1 AND local_day >= $3 AND local_day <= $4 AND status = 'completed'";
 
 constexpr const char* kPaymentColumns =
     "SELECT p.id, p.reference, p.amount, p.method, p.status, p.paid_at, p.created_at, p.payer, p.external_reference, "
@@ -77,12 +99,9 @@ http::Response listMethods(http::Context& ctx) {
 }
 
 http::Response createPayment(http::Context& ctx) {
-    auto lockSuffix = ctx.db.engine() == store::Engine::Postgres ? " FOR UPDATE" : "";
-    auto regId = ctx.idParam("r");
-    // The registration row is locked first, so that concurrent payments on it run one after the other.
-    if (!ctx.db.one(std::string("SELECT id FROM registrations WHERE id = $1") + lockSuffix, {regId}))
-        throw notFound("Inscription introuvable.");
-    auto reg = registrationOfPath(ctx, "r", kPaymentRoles);
+    // The registration row is locked as it is read, so that concurrent payments on it run one after
+    // the other (SQLite writers are serialised by the transaction itself).
+    auto reg = registrationOfPath(ctx, "r", kPaymentRoles, /*forUpdate=*/true);
     const auto& b = ctx.body();
     auto amountValue = b.if_contains("amount");
     if (!amountValue || amountValue->is_null()) throw unprocessable("Montant requis", "amount");
@@ -106,16 +125,34 @@ http::Response createPayment(http::Context& ctx) {
         throw unprocessable("Le montant dépasse le reste à payer (" + money::fcfa(std::max<std::int64_t>(0, before.remaining)) +
                             ").", "amount");
     auto p = recordPayment(ctx.db, reg, amount, method, "completed", payer, external, ctx.userId(), ctx.now);
-    auto tz = core::schoolTimezone(ctx.db, reg.schoolId);
-    auto row = ctx.db.one(std::string(kPaymentColumns) + "WHERE p.id = $1", {p.id});
+    auto who = ctx.db.one(kStudentAndClass, {reg.studentId, reg.classroomId});
+    auto lastname = who ? who->text(0) : std::string(), firstname = who ? who->text(1) : std::string();
     // The parents hear of it.
-    auto student = ctx.db.one("SELECT firstname, lastname FROM students WHERE id = $1", {reg.studentId});
     for (const auto& parent : ctx.db.query(kParents, {reg.studentId}).rows)
         core::notifyUser(ctx.db, parent.integer(0), "student_payment", "Paiement de scolarité reçu",
-                         "Paiement de " + money::fcfa(amount) + " reçu pour " + student->text(0) + " " +
-                             student->text(1) + " (reçu " + p.reference + ").",
+                         "Paiement de " + money::fcfa(amount) + " reçu pour " + firstname + " " + lastname +
+                             " (reçu " + p.reference + ").",
                          std::nullopt, ctx.now);
-    return http::created(json::object{{"payment", paymentRow(*row, tz)}, {"summary", summaryJson(ctx.db, reg, tz)}});
+    auto createdAt = localDateTime(p.timezone, ctx.now);
+    json::object payment{
+        {"id", json::id(p.id)},
+        {"reference", p.reference},
+        {"amount", amount},
+        {"method", method},
+        {"methodLabel", methodLabel(method)},
+        {"status", "completed"},
+        {"statusLabel", statusLabel("completed")},
+        {"paidAt", createdAt},
+        {"createdAt", createdAt},
+        {"payer", json::textOrNull(payer)},
+        {"externalReference", json::textOrNull(external)},
+        {"registrationId", json::id(reg.id)},
+        {"student", json::object{{"fullname", lastname + " " + firstname}, {"idNumber", who ? who->text(2) : ""}}},
+        {"classroom", json::object{{"fullName", who ? who->text(3) : ""}}}};
+    // The new balance follows from the one read under the lock; the payment history is read with
+    // the registration's summary.
+    auto after = balanceFrom(before.registrationFee, before.tuitionFee, before.totalPaid + amount);
+    return http::created(json::object{{"payment", std::move(payment)}, {"summary", balanceJson(after)}});
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -129,22 +166,14 @@ struct PaymentFilter {
 };
 
 PaymentFilter paymentFilter(http::Context& ctx, std::int64_t schoolId, std::int64_t yearId) {
-    PaymentFilter f{"p.school_id = $1 AND p.year_id = $2", {schoolId, yearId}};
+    PaymentFilter f;
     auto add = [&](const std::string& clause, store::Param v) {
         f.params.push_back(std::move(v));
         auto n = "$" + std::to_string(f.params.size());
         std::string c = clause;
         for (auto pos = c.find("$?"); pos != std::string::npos; pos = c.find("$?")) c.replace(pos, 2, n);
-        f.where += " AND " + c;
+        f.where += (f.where.empty() ? "" : " AND ") + c;
     };
-    if (auto s = ctx.query("status"); s && !s->empty()) {
-        f.status = *s;
-        add("p.status = $?", *s);
-    }
-    if (auto m = ctx.query("method"); m && !m->empty()) {
-        f.method = *m;
-        add("p.method = $?", *m);
-    }
     auto raw = json::trim(ctx.query("search").value_or(""));
     auto search = pedagogy::searchFold(raw);
     if (!search.empty()) {
@@ -154,57 +183,87 @@ PaymentFilter paymentFilter(http::Context& ctx, std::int64_t schoolId, std::int6
             like += ch;
         }
         // A student's names, matriculation or Educmaster number, or the exact receipt number: the few
-        // matching registrations are found first, so that their payments are read by index.
+        // matching registrations (of this school and year) are found first, so that their payments
+        // are read from the registration index alone.
         std::string upper;
         for (char ch : raw) upper += static_cast<char>(std::toupper(static_cast<unsigned char>(ch)));
         std::string ids;
-        for (const auto& r : ctx.db.query("SELECT r.id FROM registrations r JOIN students s ON s.id = r.student_id "
-                                          "WHERE r.school_id = $1 AND r.year_id = $2 AND s.search_key LIKE $3 ESCAPE '\\' "
-                                          "LIMIT 1000",
-                                          {schoolId, yearId, "%" + like + "%"})
-                                 .rows)
+        for (const auto& r : ctx.db.query(kSearchRegistrations, {schoolId, yearId, "%" + like + "%"}).rows)
             ids += (ids.empty() ? "" : ",") + std::to_string(r.integer(0));  // integers read from the store
-        auto byRef = ctx.db.one("SELECT id FROM fee_payments WHERE school_id = $1 AND reference = $2", {schoolId, upper});
+        auto byRef = ctx.db.one(kPaymentByReference, {schoolId, upper, yearId});
         std::string cond = ids.empty() ? "" : "p.registration_id IN (" + ids + ")";
         if (byRef) cond += (cond.empty() ? "" : " OR ") + std::string("p.id = ") + std::to_string(byRef->integer(0));
-        f.where += " AND (" + (cond.empty() ? std::string("1 = 0") : cond) + ")";
+        f.where = "(" + (cond.empty() ? std::string("1 = 0") : cond) + ")";
         f.narrowed = true;
+    } else {
+        add("p.school_id = $?", schoolId);
+        add("p.year_id = $?", yearId);
+    }
+    if (auto s = ctx.query("status"); s && !s->empty()) {
+        f.status = *s;
+        add("p.status = $?", *s);
+    }
+    if (auto m = ctx.query("method"); m && !m->empty()) {
+        f.method = *m;
+        add("p.method = $?", *m);
     }
     return f;
 }
 
-json::object paymentPage(http::Context& ctx, std::int64_t schoolId, std::int64_t yearId) {
+// Figures of the school's year from the running totals: the count of the list's filter, and the
+// desk's year takings and pending payments.
+struct YearFigures {
+    std::int64_t listCount = 0, completedAmount = 0, completedCount = 0, pendingCount = 0;
+};
+
+YearFigures yearFigures(store::Connection& db, std::int64_t schoolId, std::int64_t yearId, const PaymentFilter& f) {
+    auto r = db.one(kYearFigures, {schoolId, yearId, store::optText(f.status), store::optText(f.method)});
+    return YearFigures{r->integer(0), r->integer(1), r->integer(2), r->integer(3)};
+}
+
+json::object paymentPage(http::Context& ctx, std::int64_t schoolId, std::int64_t yearId, const std::string& tz,
+                         YearFigures* figures = nullptr) {
     auto page = paging::read(ctx, 20, 100);
     auto f = paymentFilter(ctx, schoolId, yearId);
     std::int64_t total;
+    YearFigures fig;
     if (f.narrowed) {
         total = ctx.db.one("SELECT COUNT(*) FROM fee_payments p WHERE " + f.where, f.params)->integer(0);
+        if (figures) fig = yearFigures(ctx.db, schoolId, yearId, f);
     } else {
         // Without a search the running totals give the count at once.
-        std::string w = "school_id = $1 AND year_id = $2";
-        store::Params tp{schoolId, yearId};
-        if (f.status) {
-            tp.push_back(*f.status);
-            w += " AND status = $" + std::to_string(tp.size());
-        }
-        if (f.method) {
-            tp.push_back(*f.method);
-            w += " AND method = $" + std::to_string(tp.size());
-        }
-        total = ctx.db.one("SELECT COALESCE(SUM(count), 0) FROM fee_payment_totals WHERE " + w, tp)->integer(0);
+        fig = yearFigures(ctx.db, schoolId, yearId, f);
+        total = fig.listCount;
     }
+    if (figures) *figures = fig;
     auto params = f.params;
+    auto where = f.where;
+    // A deep page of a whole list starts from a row kept from an earlier read near it.
+    PaymentListKey list{schoolId, yearId, f.status, f.method};
+    PageStart start;
+    start.listOffset = start.offset = page.offset();
+    if (!f.narrowed && page.offset() > 0 && page.offset() < total) {
+        start = findPageStart(ctx.db, list, page.offset());
+        if (start.createdAt) {
+            params.push_back(*start.createdAt);
+            params.push_back(*start.id);
+            where += " AND (p.created_at, p.id) <= ($" + std::to_string(params.size() - 1) + ", $" +
+                     std::to_string(params.size()) + ")";
+        }
+    }
     params.push_back(page.limit);
-    params.push_back(page.offset());
+    params.push_back(start.offset);
     auto n = params.size();
-    // The page is chosen on the payments alone (index order), then joined for its 20 rows.
-    auto rows = ctx.db.query(std::string(kPaymentColumns) + "WHERE p.id IN (SELECT p.id FROM fee_payments p WHERE " +
-                                 f.where + " ORDER BY p.created_at DESC, p.id DESC LIMIT $" + std::to_string(n - 1) +
-                                 " OFFSET $" + std::to_string(n) + ") ORDER BY p.created_at DESC, p.id DESC",
-                             params);
-    auto tz = core::schoolTimezone(ctx.db, schoolId);
     json::array items;
-    for (const auto& r : rows.rows) items.push_back(paymentRow(r, tz));
+    if (page.offset() < total || f.narrowed) {
+        // The page is chosen on the payments alone (index order), then joined for its rows.
+        auto rows = ctx.db.query(std::string(kPaymentColumns) + "WHERE p.id IN (SELECT p.id FROM fee_payments p WHERE " +
+                                     where + " ORDER BY p.created_at DESC, p.id DESC LIMIT $" + std::to_string(n - 1) +
+                                     " OFFSET $" + std::to_string(n) + ") ORDER BY p.created_at DESC, p.id DESC",
+                                 params);
+        for (const auto& r : rows.rows) items.push_back(paymentRow(r, tz));
+        if (!f.narrowed && !rows.rows.empty()) keepPageStart(list, start, rows.rows.front().integer(6), rows.rows.front().integer(0));
+    }
     return paging::answer(std::move(items), total, page);
 }
 
@@ -212,24 +271,18 @@ http::Response listSchoolPayments(http::Context& ctx) {
     auto schoolId = ctx.idParam("s");
     access::requireSchoolRoles(ctx, schoolId, kPaymentListRoles);
     auto yearId = yearOf(ctx, ctx.queryId("yearId"));
-    return http::ok(paymentPage(ctx, schoolId, yearId));
+    return http::ok(paymentPage(ctx, schoolId, yearId, core::schoolTimezone(ctx.db, schoolId)));
 }
 
-json::object takings(store::Connection& db, std::int64_t schoolId, std::int64_t yearId, const std::string& today) {
-    auto sum = [&](const std::string& where, store::Params p) {
-        auto r = db.one("SELECT COALESCE(SUM(amount), 0), COALESCE(SUM(count), 0) FROM fee_payment_totals WHERE "
-                        "school_id = $1 AND status = 'completed' AND " + where,
-                        p);
-        return json::object{{"amount", r->integer(0)}, {"count", r->integer(1)}};
-    };
+// The desk's takings: completed payments of the school on the school-local day and month, and of the
+// academic year, with the pending ones of the year; the list filters play no part.
+json::object takings(store::Connection& db, std::int64_t schoolId, const YearFigures& year, const std::string& today) {
     auto month = today.substr(0, 7);
-    auto pending = db.one("SELECT COALESCE(SUM(count), 0) FROM fee_payment_totals WHERE school_id = $1 AND year_id = $2 "
-                          "AND status = 'pending'",
-                          {schoolId, yearId});
-    return json::object{{"today", sum("local_day = $2", {schoolId, today})},
-                        {"month", sum("local_day >= $2 AND local_day <= $3", {schoolId, month + "-01", month + "-31"})},
-                        {"year", sum("year_id = $2", {schoolId, yearId})},
-                        {"pendingCount", pending->integer(0)}};
+    auto r = db.one(kDayAndMonth, {schoolId, today, month + "-01", month + "-31"});
+    return json::object{{"today", json::object{{"amount", r->integer(0)}, {"count", r->integer(1)}}},
+                        {"month", json::object{{"amount", r->integer(2)}, {"count", r->integer(3)}}},
+                        {"year", json::object{{"amount", year.completedAmount}, {"count", year.completedCount}}},
+                        {"pendingCount", year.pendingCount}};
 }
 
 // The desk answers for the asked school when the caller works its desk there, else for his first
@@ -238,36 +291,39 @@ http::Response cashierPayments(http::Context& ctx) {
     auto userId = ctx.userId();
     bool admin = access::isAdmin(ctx);
     json::array available;
-    std::vector<std::int64_t> ids;
+    std::vector<std::pair<std::int64_t, std::string>> schools;
     auto rows = admin ? ctx.db.query("SELECT id, name FROM schools ORDER BY id")
                       : ctx.db.query("SELECT s.id, s.name FROM memberships m JOIN schools s ON s.id = m.school_id "
                                      "WHERE m.user_id = $1 AND m.status = 'active' ORDER BY m.created_at, m.id",
                                      {userId});
     for (const auto& r : rows.rows) {
         if (!admin && !(access::rolesInSchool(ctx.db, userId, r.integer(0)) & kPaymentListRoles)) continue;
-        ids.push_back(r.integer(0));
+        schools.emplace_back(r.integer(0), r.text(1));
         available.push_back(json::object{{"id", json::id(r.integer(0))}, {"name", r.text(1)}});
     }
-    if (ids.empty())
+    if (schools.empty())
         return http::ok(json::object{{"hasAccess", false},
                                      {"message", "Vous n'avez pas accès à la caisse des scolarités."},
                                      {"school", nullptr},
                                      {"availableSchools", available},
                                      {"items", json::array{}},
                                      {"view", json::object{{"currentPage", 1}, {"totalPages", 0}, {"totalItems", 0}}}});
-    std::int64_t schoolId = ids.front();
+    auto served = schools.front();
     if (auto asked = ctx.queryId("schoolId"))
-        if (std::find(ids.begin(), ids.end(), *asked) != ids.end()) schoolId = *asked;
+        for (const auto& s : schools)
+            if (s.first == *asked) served = s;
+    auto schoolId = served.first;
     access::requireSchoolRoles(ctx, schoolId, kPaymentListRoles);
     auto yearId = yearOf(ctx, ctx.queryId("yearId"));
-    auto answer = paymentPage(ctx, schoolId, yearId);
-    auto name = ctx.db.one("SELECT name FROM schools WHERE id = $1", {schoolId})->text(0);
+    auto tz = core::schoolTimezone(ctx.db, schoolId);
+    YearFigures figures;
+    auto answer = paymentPage(ctx, schoolId, yearId, tz, &figures);
     answer["hasAccess"] = true;
     answer["message"] = "";
-    answer["school"] = json::object{{"id", json::id(schoolId)}, {"name", name}};
+    answer["school"] = json::object{{"id", json::id(schoolId)}, {"name", served.second}};
     answer["availableSchools"] = available;
     answer["yearId"] = json::id(yearId);
-    answer["stats"] = takings(ctx.db, schoolId, yearId, core::schoolToday(ctx.db, schoolId, ctx.now));
+    answer["stats"] = takings(ctx.db, schoolId, figures, timeutil::localDate(tz, ctx.now));
     return http::ok(answer);
 }
 
@@ -342,7 +398,8 @@ Recorded recordPayment(store::Connection& db, const RegistrationRef& reg, std::i
                   .first()
                   .integer(0);
     db.exec(kBookTotals, {reg.schoolId, reg.yearId, day, status, method, amount, std::int64_t{1}});
-    return Recorded{id, ref};
+    touchPaymentList(db, reg.schoolId, reg.yearId);
+    return Recorded{id, ref, tz};
 }
 
 std::string amountInWords(std::int64_t n) {

@@ -12,6 +12,7 @@ namespace norbela::enrolment {
 struct Recorded {
     std::int64_t id = 0;
     std::string reference;  // REC-2627-000457: school-wide per year, from a locked counter
+    std::string timezone;   // the school's, which dated the payment's local day
 };
 // Inserts the payment with its reference and books it in the running totals, in the caller's
 // transaction. The caller has checked the amount against the balance.

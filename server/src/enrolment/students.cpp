@@ -9,10 +9,10 @@
 namespace norbela::enrolment {
 namespace {
 
-constexpr const char* kClaimCounter =
-    "INSERT INTO school_counters (school_id, name, value) VALUES ($1, $2, 0) ON CONFLICT (school_id, name) DO NOTHING";
-constexpr const char* kBumpCounter =
-    "UPDATE school_counters SET value = value + 1 WHERE school_id = $1 AND name = $2 RETURNING value";
+// Takes the next number of a counter, the row staying locked until the transaction ends.
+constexpr const char* kNextCounter =
+    "INSERT INTO school_counters (school_id, name, value) VALUES ($1, $2, 1) ON CONFLICT (school_id, name) "
+    "DO UPDATE SET value = school_counters.value + 1 RETURNING value";
 constexpr const char* kStudentByIdentity =
     "SELECT id, id_number FROM students WHERE school_id = $1 AND identity_key = $2";
 constexpr const char* kInsertStudent =
@@ -66,8 +66,7 @@ std::optional<std::string> optional(const json::object& b, const char* field, st
 }  // namespace
 
 std::int64_t nextCounter(store::Connection& db, std::int64_t schoolId, const std::string& name) {
-    db.exec(kClaimCounter, {schoolId, name});
-    return db.query(kBumpCounter, {schoolId, name}).first().integer(0);
+    return db.query(kNextCounter, {schoolId, name}).first().integer(0);
 }
 
 NewStudent readNewStudent(const json::object& b) {
