@@ -187,12 +187,26 @@ PaymentFilter paymentFilter(http::Context& ctx, std::int64_t schoolId, std::int6
         // are read from the registration index alone.
         std::string upper;
         for (char ch : raw) upper += static_cast<char>(std::toupper(static_cast<unsigned char>(ch)));
-        std::string ids;
+        std::vector<std::int64_t> regs;
         for (const auto& r : ctx.db.query(kSearchRegistrations, {schoolId, yearId, "%" + like + "%"}).rows)
-            ids += (ids.empty() ? "" : ",") + std::to_string(r.integer(0));  // integers read from the store
-        auto byRef = ctx.db.one(kPaymentByReference, {schoolId, upper, yearId});
-        std::string cond = ids.empty() ? "" : "p.registration_id IN (" + ids + ")";
-        if (byRef) cond += (cond.empty() ? "" : " OR ") + std::string("p.id = ") + std::to_string(byRef->integer(0));
+            regs.push_back(r.integer(0));
+        std::string cond;
+        if (!regs.empty()) {
+            // Placeholders in counts of powers of two (the rest: id 0, which no registration has), so
+            // that few statement texts exist.
+            std::size_t slots = 1;
+            while (slots < regs.size()) slots *= 2;
+            regs.resize(slots, 0);
+            for (auto id : regs) {
+                f.params.push_back(id);
+                cond += (cond.empty() ? "p.registration_id IN ($" : ", $") + std::to_string(f.params.size());
+            }
+            cond += ")";
+        }
+        if (auto byRef = ctx.db.one(kPaymentByReference, {schoolId, upper, yearId})) {
+            f.params.push_back(byRef->integer(0));
+            cond += (cond.empty() ? "" : " OR ") + std::string("p.id = $") + std::to_string(f.params.size());
+        }
         f.where = "(" + (cond.empty() ? std::string("1 = 0") : cond) + ")";
         f.narrowed = true;
     } else {
@@ -256,13 +270,25 @@ json::object paymentPage(http::Context& ctx, std::int64_t schoolId, std::int64_t
     auto n = params.size();
     json::array items;
     if (page.offset() < total || f.narrowed) {
-        // The page is chosen on the payments alone (index order), then joined for its rows.
-        auto rows = ctx.db.query(std::string(kPaymentColumns) + "WHERE p.id IN (SELECT p.id FROM fee_payments p WHERE " +
-                                     where + " ORDER BY p.created_at DESC, p.id DESC LIMIT $" + std::to_string(n - 1) +
-                                     " OFFSET $" + std::to_string(n) + ") ORDER BY p.created_at DESC, p.id DESC",
-                                 params);
-        for (const auto& r : rows.rows) items.push_back(paymentRow(r, tz));
-        if (!f.narrowed && !rows.rows.empty()) keepPageStart(list, start, rows.rows.front().integer(6), rows.rows.front().integer(0));
+        // The page is chosen on the payments index alone, then its rows are read by id: one plan
+        // whatever the page size and offset.
+        auto ids = ctx.db.query("SELECT p.id, p.created_at FROM fee_payments p WHERE " + where +
+                                    " ORDER BY p.created_at DESC, p.id DESC LIMIT $" + std::to_string(n - 1) +
+                                    " OFFSET $" + std::to_string(n),
+                                params);
+        if (!ids.rows.empty()) {
+            if (!f.narrowed) keepPageStart(list, start, ids.rows.front().integer(1), ids.rows.front().integer(0));
+            store::Params idParams;
+            std::string in;
+            for (const auto& r : ids.rows) {
+                idParams.push_back(r.integer(0));
+                in += (in.empty() ? "$" : ", $") + std::to_string(idParams.size());
+            }
+            auto rows = ctx.db.query(std::string(kPaymentColumns) + "WHERE p.id IN (" + in +
+                                         ") ORDER BY p.created_at DESC, p.id DESC",
+                                     idParams);
+            for (const auto& r : rows.rows) items.push_back(paymentRow(r, tz));
+        }
     }
     return paging::answer(std::move(items), total, page);
 }

@@ -1,6 +1,7 @@
 // Classes, fees, registrations, payments, receipts and the cashier desk over the real server.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cstdio>
 #include <cstring>
@@ -216,6 +217,109 @@ TEST(Payments, OverpaymentIsRefusedAndAccountingMustBeOn) {
     auto summary = get("/api/registrations/" + reg + "/payment-summary", f.cashier).json().at("summary");
     EXPECT_EQ(summary.at("isFullyPaid"), true);
     EXPECT_EQ(summary.at("remaining"), 0);
+}
+
+// Every page of a payment list, newest first: pages deeper than the first start from rows kept
+// from earlier reads, so each pass also checks that those rows are dropped when payments change.
+struct ListPass {
+    std::vector<std::pair<std::string, std::int64_t>> rows;  // createdAt, id
+    std::int64_t totalItems = 0, totalPages = 0;
+};
+
+ListPass readAllPages(const std::string& token, const std::string& query, int limit) {
+    ListPass out;
+    for (int page = 1;; ++page) {
+        auto a = get("/api/schools/1/payments?limit=" + std::to_string(limit) + "&page=" + std::to_string(page) + query, token);
+        EXPECT_EQ(a.status, 200) << a.body;
+        auto body = a.json();
+        out.totalItems = body.at("view").at("totalItems").as_int64();
+        out.totalPages = body.at("view").at("totalPages").as_int64();
+        EXPECT_EQ(body.at("view").at("currentPage").as_int64(), page);
+        auto items = arr(body.at("items"));
+        for (const auto& i : items) out.rows.emplace_back(str(i.at("createdAt")), std::stoll(str(i.at("id"))));
+        if (page >= out.totalPages) {
+            // Past the last page: nothing, with the same figures.
+            auto past = get("/api/schools/1/payments?limit=" + std::to_string(limit) + "&page=" + std::to_string(page + 1) + query, token).json();
+            EXPECT_TRUE(past.at("items").as_array().empty());
+            EXPECT_EQ(past.at("view").at("totalItems").as_int64(), out.totalItems);
+            break;
+        }
+        EXPECT_EQ(static_cast<int>(items.size()), limit);
+    }
+    return out;
+}
+
+void expectWholeList(const ListPass& l, int limit) {
+    EXPECT_EQ(static_cast<std::int64_t>(l.rows.size()), l.totalItems);
+    EXPECT_EQ(l.totalPages, (l.totalItems + limit - 1) / limit);
+    // Strictly newest first (local times of one zone compare as texts): no row twice, none skipped
+    // given the count.
+    for (std::size_t i = 1; i < l.rows.size(); ++i)
+        EXPECT_TRUE(l.rows[i] < l.rows[i - 1]) << "rang " << i << " : " << l.rows[i].first << " " << l.rows[i].second;
+}
+
+TEST(Payments, DeepPagesStayExactAfterNewPayments) {
+    auto f = freshClass(10000000);
+    auto a = enrol(f, "Pagination"), b = enrol(f, "Pages");
+    auto year = "&yearId=" + f.year;
+    for (const auto& query : {year, year + "&status=completed&method=cash", year + "&method=momo"}) {
+        SCOPED_TRACE(query);
+        auto before = readAllPages(f.director, query, 7);
+        expectWholeList(before, 7);
+        // A second pass reads every page from the rows kept by the first.
+        auto again = readAllPages(f.director, query, 7);
+        EXPECT_EQ(again.rows, before.rows);
+        // New payments shift every position: kept rows must not serve the old ones.
+        for (int i = 0; i < 3; ++i) ASSERT_EQ(pay(f.cashier, i % 2 ? a : b, 1000).status, 201);
+        ASSERT_EQ(send("POST", "/api/registrations/" + a + "/payments", f.cashier,
+                       json(bj::object{{"amount", 500}, {"method", "momo"}})).status, 201);
+        auto after = readAllPages(f.director, query, 7);
+        expectWholeList(after, 7);
+        auto added = query.find("momo") != std::string::npos ? 1 : query.find("cash") != std::string::npos ? 3 : 4;
+        EXPECT_EQ(after.totalItems, before.totalItems + added);
+        // The old rows keep their order below the new ones.
+        ASSERT_GE(after.rows.size(), before.rows.size());
+        EXPECT_TRUE(std::equal(before.rows.begin(), before.rows.end(), after.rows.end() - before.rows.size()));
+    }
+}
+
+TEST(Payments, DeskFiguresAndCountsFollowEachPayment) {
+    auto f = freshClass(100000);
+    auto reg = enrol(f, "Caisse");
+    auto desk = [&](const std::string& q) { return get("/api/cashier/payments?limit=5&yearId=" + f.year + q, f.cashier).json(); };
+    auto before = desk(""), beforeCash = desk("&method=cash&status=completed"), beforeSearch = desk("&search=caisse");
+    auto paid = pay(f.cashier, reg, 12000);
+    ASSERT_EQ(paid.status, 201) << paid.body;
+    // The answer carries the payment and the balance after it.
+    auto answer = paid.json();
+    EXPECT_EQ(answer.at("payment").at("amount"), 12000);
+    EXPECT_EQ(str(answer.at("payment").at("registrationId")), reg);
+    EXPECT_EQ(str(answer.at("payment").at("student").at("fullname")), "Testeur Caisse");
+    EXPECT_EQ(answer.at("summary").at("totalPaid"), 12000);
+    EXPECT_EQ(answer.at("summary").at("remaining"), 88000);
+    EXPECT_EQ(answer.at("summary").at("isFullyPaid"), false);
+    ASSERT_EQ(send("POST", "/api/registrations/" + reg + "/payments", f.cashier,
+                   json(bj::object{{"amount", 3000}, {"method", "momo"}})).status, 201);
+    auto after = desk(""), afterCash = desk("&method=cash&status=completed"), afterSearch = desk("&search=caisse");
+    auto count = [](const bj::value& v, const char* period) { return v.at("stats").at(period).at("count").as_int64(); };
+    auto amount = [](const bj::value& v, const char* period) { return v.at("stats").at(period).at("amount").as_int64(); };
+    for (const char* period : {"today", "month", "year"}) {
+        SCOPED_TRACE(period);
+        EXPECT_EQ(count(after, period), count(before, period) + 2);
+        EXPECT_EQ(amount(after, period), amount(before, period) + 15000);
+    }
+    EXPECT_EQ(after.at("stats").at("pendingCount"), before.at("stats").at("pendingCount"));
+    auto total = [](const bj::value& v) { return v.at("view").at("totalItems").as_int64(); };
+    EXPECT_EQ(total(after), total(before) + 2);
+    EXPECT_EQ(total(afterCash), total(beforeCash) + 1);
+    EXPECT_EQ(total(afterSearch), total(beforeSearch) + 2);
+    // The takings ignore the list filters.
+    EXPECT_EQ(afterCash.at("stats"), after.at("stats"));
+    EXPECT_EQ(afterSearch.at("stats"), after.at("stats"));
+    // A receipt number finds its payment alone.
+    auto byRef = desk("&search=" + str(answer.at("payment").at("reference")));
+    ASSERT_EQ(total(byRef), 1);
+    EXPECT_EQ(byRef.at("items").as_array()[0].at("id"), answer.at("payment").at("id"));
 }
 
 TEST(Payments, ACashierNeverReachesAnotherSchool) {
