@@ -2,6 +2,7 @@ import { useState } from 'react';
 import { useQuery, useQueryClient } from '@tanstack/react-query';
 import { Checkbox, Input, Label, Select, SelectContent, SelectItem, SelectTrigger, SelectValue } from '@/shared/ui';
 import { FormDialog } from '@/shared/list';
+import { ClassroomSelect } from '@/shared/ClassroomSelect';
 import { toast } from '@/shared/toast';
 import { enrolmentKeys, schoolClassroomsQuery } from './enrolment.queries';
 import { createRegistration } from './registrations.service';
@@ -58,18 +59,15 @@ export function NewRegistrationDialog({ open, onOpenChange, schoolId, yearId }: 
       size="lg"
     >
       <FormField id="reg-classroomId" label="Classe" required error={errors.classroomId}>
-        <Select value={v.classroomId || undefined} onValueChange={set('classroomId')} disabled={classrooms.isLoading}>
-          <SelectTrigger id="reg-classroomId" aria-invalid={Boolean(errors.classroomId)}>
-            <SelectValue placeholder="Sélectionner une classe" />
-          </SelectTrigger>
-          <SelectContent>
-            {(classrooms.data ?? []).map((c) => (
-              <SelectItem key={c.id} value={c.id}>
-                {c.fullName}
-              </SelectItem>
-            ))}
-          </SelectContent>
-        </Select>
+        <ClassroomSelect
+          id="reg-classroomId"
+          placeholder="Sélectionner une classe"
+          classrooms={classrooms.data}
+          value={v.classroomId}
+          onValueChange={set('classroomId')}
+          disabled={classrooms.isLoading}
+          invalid={Boolean(errors.classroomId)}
+        />
       </FormField>
       <div className="grid gap-4 sm:grid-cols-2">
         {text('lastname', 'Nom', { required: true, placeholder: 'Nom de famille' })}

@@ -17,6 +17,7 @@ import {
   SelectValue,
 } from '@/shared/ui';
 import { errorText } from '@/shared/list';
+import { ClassroomSelect } from '@/shared/ClassroomSelect';
 import { TimetableGrid } from './TimetableGrid';
 import { filterByGroup, timetablePdfFileName } from './timetableLayout';
 import { exportElementAsPdf } from './timetablePdf';
@@ -55,18 +56,14 @@ export function TimetableViewer({ schoolId }: { schoolId: string }) {
         <div className="flex flex-wrap items-end gap-4">
           <div className="w-72 space-y-1.5">
             <Label htmlFor="timetable-classroom">Sélectionner une classe</Label>
-            <Select value={classroomId || undefined} onValueChange={chooseClass}>
-              <SelectTrigger id="timetable-classroom" aria-label="Sélectionner une classe">
-                <SelectValue placeholder="Choisir une classe..." />
-              </SelectTrigger>
-              <SelectContent>
-                {(classrooms.data ?? []).map((c) => (
-                  <SelectItem key={c.id} value={c.id}>
-                    {c.fullName}
-                  </SelectItem>
-                ))}
-              </SelectContent>
-            </Select>
+            <ClassroomSelect
+              id="timetable-classroom"
+              ariaLabel="Sélectionner une classe"
+              placeholder="Choisir une classe..."
+              classrooms={classrooms.data}
+              value={classroomId}
+              onValueChange={chooseClass}
+            />
           </div>
           {classroomId && (groups.data?.length ?? 0) > 0 && (
             <div className="w-56 space-y-1.5">

@@ -3,6 +3,7 @@ import { useQuery } from '@tanstack/react-query';
 import { Checkbox, Input, Select, SelectContent, SelectItem, SelectTrigger, SelectValue } from '@/shared/ui';
 import { toast } from '@/shared/toast';
 import { FormDialog, errorText } from '@/shared/list';
+import { ClassroomSelect } from '@/shared/ClassroomSelect';
 import { classroomGroupsQuery, schoolClassroomsQuery } from '@/views/pedagogy';
 import { Field } from './FormField';
 import { coursesQuery } from './teachers.queries';
@@ -75,18 +76,14 @@ export function CreateAssignmentDialog({ schoolId, yearId, teacher, open, onOpen
       }}
     >
       <Field id="assignment-classroom" label="Classe *">
-        <Select value={form.classroomId || undefined} onValueChange={chooseClass}>
-          <SelectTrigger id="assignment-classroom" aria-label="Classe">
-            <SelectValue placeholder="Selectionner une classe" />
-          </SelectTrigger>
-          <SelectContent>
-            {(classrooms.data ?? []).map((c) => (
-              <SelectItem key={c.id} value={c.id}>
-                {c.fullName}
-              </SelectItem>
-            ))}
-          </SelectContent>
-        </Select>
+        <ClassroomSelect
+          id="assignment-classroom"
+          ariaLabel="Classe"
+          placeholder="Selectionner une classe"
+          classrooms={classrooms.data}
+          value={form.classroomId}
+          onValueChange={chooseClass}
+        />
       </Field>
       {showGroups && (
         <Field id="assignment-group" label="Groupe" help="Les créneaux de deux groupes différents peuvent se chevaucher.">
