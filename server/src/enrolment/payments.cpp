@@ -35,25 +35,34 @@ constexpr const char* kBookTotals =
 constexpr const char* kParents = "SELECT user_id FROM student_parents WHERE student_id = $1";
 constexpr const char* kStudentAndClass =
     "SELECT s.lastname, s.firstname, s.id_number, c.full_name FROM students s, classrooms c WHERE s.id = $1 AND c.id = $2";
+constexpr const char* kAllSchools = "SELECT id, name, timezone, NULL FROM schools ORDER BY id";
+constexpr const char* kMySchoolsWithRoles =
+    "SELECT s.id, s.name, s.timezone, r.role FROM memberships m JOIN schools s ON s.id = m.school_id "
+    "LEFT JOIN membership_roles r ON r.membership_id = m.id WHERE m.user_id = $1 AND m.status = 'active' "
+    "ORDER BY m.created_at, m.id";
 constexpr const char* kSearchRegistrations =
     "SELECT r.id FROM registrations r JOIN students s ON s.id = r.student_id "
     "WHERE r.school_id = $1 AND r.year_id = $2 AND s.search_key LIKE $3 ESCAPE '\\' LIMIT 1000";
 constexpr const char* kPaymentByReference =
     "SELECT id FROM fee_payments WHERE school_id = $1 AND reference = $2 AND year_id = $3";
-// $3 status and $4 method of the list's filter, each null for all.
+// From the running totals, the year's row (part 0): the count of the list's filter ($3 status and
+// $4 method, each null for all), the completed amount and count, the pending count; with $5..$7 also
+// the day-and-month row (part 1): completed payments of the school on the day $5 and in the month
+// $6..$7, every year together.
 constexpr const char* kYearFigures =
-    "SELECT COALESCE(SUM(CASE WHEN (CAST($3 AS TEXT) IS NULL OR status = CAST($3 AS TEXT)) "
+    "SELECT 0, COALESCE(SUM(CASE WHEN (CAST($3 AS TEXT) IS NULL OR status = CAST($3 AS TEXT)) "
     "AND (CAST($4 AS TEXT) IS NULL OR method = CAST($4 AS TEXT)) THEN count ELSE 0 END), 0), "
     "COALESCE(SUM(CASE WHEN status = 'completed' THEN amount ELSE 0 END), 0), "
     "COALESCE(SUM(CASE WHEN status = 'completed' THEN count ELSE 0 END), 0), "
     "COALESCE(SUM(CASE WHEN status = 'pending' THEN count ELSE 0 END), 0) "
     "FROM fee_payment_totals WHERE school_id = $1 AND year_id = $2";
-// Completed payments of the school on the day $2 and in the month $3..$4, every year together.
-constexpr const char* kDayAndMonth =
-    "SELECT COALESCE(SUM(CASE WHEN local_day = $2 THEN amount ELSE 0 END), 0), "
-    "COALESCE(SUM(CASE WHEN local_day = $2 THEN count ELSE 0 END), 0), "
+const std::string kDeskFigures =
+    std::string(kYearFigures) +
+    " UNION ALL "
+    "SELECT 1, COALESCE(SUM(CASE WHEN local_day = CAST($5 AS TEXT) THEN amount ELSE 0 END), 0), "
+    "COALESCE(SUM(CASE WHEN local_day = CAST($5 AS TEXT) THEN count ELSE 0 END), 0), "
     "COALESCE(SUM(amount), 0), COALESCE(SUM(count), 0) "
-    "FROM fee_payment_totals WHERE school_id = $1 AND local_day >= $3 AND local_day <= $4 AND status = 'completed'";
+    "FROM fee_payment_totals WHERE school_id = $1 AND local_day >= $6 AND local_day <= $7 AND status = 'completed'";
 
 constexpr const char* kPaymentColumns =
     "SELECT p.id, p.reference, p.amount, p.method, p.status, p.paid_at, p.created_at, p.payer, p.external_reference, "
@@ -224,29 +233,51 @@ PaymentFilter paymentFilter(http::Context& ctx, std::int64_t schoolId, std::int6
     return f;
 }
 
-// Figures of the school's year from the running totals: the count of the list's filter, and the
-// desk's year takings and pending payments.
-struct YearFigures {
+// Figures from the running totals: the count of the list's filter, the year's takings and pending
+// payments, and (for the desk) the takings of the school-local day and month.
+struct Figures {
     std::int64_t listCount = 0, completedAmount = 0, completedCount = 0, pendingCount = 0;
+    std::int64_t dayAmount = 0, dayCount = 0, monthAmount = 0, monthCount = 0;
 };
 
-YearFigures yearFigures(store::Connection& db, std::int64_t schoolId, std::int64_t yearId, const PaymentFilter& f) {
-    auto r = db.one(kYearFigures, {schoolId, yearId, store::optText(f.status), store::optText(f.method)});
-    return YearFigures{r->integer(0), r->integer(1), r->integer(2), r->integer(3)};
+// `today`: the school-local date, when the desk's day and month are wanted too.
+Figures figuresOf(store::Connection& db, std::int64_t schoolId, std::int64_t yearId, const PaymentFilter& f,
+                  const std::optional<std::string>& today) {
+    store::Params p{schoolId, yearId, store::optText(f.status), store::optText(f.method)};
+    if (today) {
+        auto month = today->substr(0, 7);
+        p.insert(p.end(), {*today, month + "-01", month + "-31"});
+    }
+    Figures out;
+    for (const auto& r : db.query(today ? kDeskFigures : std::string(kYearFigures), p).rows) {
+        if (r.integer(0) == 0) {
+            out.listCount = r.integer(1);
+            out.completedAmount = r.integer(2);
+            out.completedCount = r.integer(3);
+            out.pendingCount = r.integer(4);
+        } else {
+            out.dayAmount = r.integer(1);
+            out.dayCount = r.integer(2);
+            out.monthAmount = r.integer(3);
+            out.monthCount = r.integer(4);
+        }
+    }
+    return out;
 }
 
+// `today` (school-local): the desk also wants its takings, read with the count.
 json::object paymentPage(http::Context& ctx, std::int64_t schoolId, std::int64_t yearId, const std::string& tz,
-                         YearFigures* figures = nullptr) {
+                         Figures* figures = nullptr, const std::optional<std::string>& today = std::nullopt) {
     auto page = paging::read(ctx, 20, 100);
     auto f = paymentFilter(ctx, schoolId, yearId);
     std::int64_t total;
-    YearFigures fig;
+    Figures fig;
     if (f.narrowed) {
         total = ctx.db.one("SELECT COUNT(*) FROM fee_payments p WHERE " + f.where, f.params)->integer(0);
-        if (figures) fig = yearFigures(ctx.db, schoolId, yearId, f);
+        if (figures) fig = figuresOf(ctx.db, schoolId, yearId, f, today);
     } else {
         // Without a search the running totals give the count at once.
-        fig = yearFigures(ctx.db, schoolId, yearId, f);
+        fig = figuresOf(ctx.db, schoolId, yearId, f, today);
         total = fig.listCount;
     }
     if (figures) *figures = fig;
@@ -302,13 +333,11 @@ http::Response listSchoolPayments(http::Context& ctx) {
 
 // The desk's takings: completed payments of the school on the school-local day and month, and of the
 // academic year, with the pending ones of the year; the list filters play no part.
-json::object takings(store::Connection& db, std::int64_t schoolId, const YearFigures& year, const std::string& today) {
-    auto month = today.substr(0, 7);
-    auto r = db.one(kDayAndMonth, {schoolId, today, month + "-01", month + "-31"});
-    return json::object{{"today", json::object{{"amount", r->integer(0)}, {"count", r->integer(1)}}},
-                        {"month", json::object{{"amount", r->integer(2)}, {"count", r->integer(3)}}},
-                        {"year", json::object{{"amount", year.completedAmount}, {"count", year.completedCount}}},
-                        {"pendingCount", year.pendingCount}};
+json::object takings(const Figures& f) {
+    return json::object{{"today", json::object{{"amount", f.dayAmount}, {"count", f.dayCount}}},
+                        {"month", json::object{{"amount", f.monthAmount}, {"count", f.monthCount}}},
+                        {"year", json::object{{"amount", f.completedAmount}, {"count", f.completedCount}}},
+                        {"pendingCount", f.pendingCount}};
 }
 
 // The desk answers for the asked school when the caller works its desk there, else for his first
@@ -316,17 +345,26 @@ json::object takings(store::Connection& db, std::int64_t schoolId, const YearFig
 http::Response cashierPayments(http::Context& ctx) {
     auto userId = ctx.userId();
     bool admin = access::isAdmin(ctx);
-    json::array available;
-    std::vector<std::pair<std::int64_t, std::string>> schools;
-    auto rows = admin ? ctx.db.query("SELECT id, name FROM schools ORDER BY id")
-                      : ctx.db.query("SELECT s.id, s.name FROM memberships m JOIN schools s ON s.id = m.school_id "
-                                     "WHERE m.user_id = $1 AND m.status = 'active' ORDER BY m.created_at, m.id",
-                                     {userId});
+    struct DeskSchool {
+        std::int64_t id;
+        std::string name, timezone;
+        access::RoleSet roles = 0;
+    };
+    // The caller's schools in membership order, each with his roles there, in one read.
+    std::vector<DeskSchool> mine;
+    auto rows = admin ? ctx.db.query(kAllSchools) : ctx.db.query(kMySchoolsWithRoles, {userId});
     for (const auto& r : rows.rows) {
-        if (!admin && !(access::rolesInSchool(ctx.db, userId, r.integer(0)) & kPaymentListRoles)) continue;
-        schools.emplace_back(r.integer(0), r.text(1));
-        available.push_back(json::object{{"id", json::id(r.integer(0))}, {"name", r.text(1)}});
+        auto it = std::find_if(mine.begin(), mine.end(), [&](const DeskSchool& d) { return d.id == r.integer(0); });
+        if (it == mine.end()) it = mine.insert(mine.end(), DeskSchool{r.integer(0), r.text(1), r.text(2)});
+        if (!admin && !r.isNull(3)) it->roles |= access::roleFromCode(r.text(3));
     }
+    json::array available;
+    std::vector<DeskSchool> schools;
+    for (auto& d : mine)
+        if (admin || (d.roles & kPaymentListRoles)) {
+            available.push_back(json::object{{"id", json::id(d.id)}, {"name", d.name}});
+            schools.push_back(std::move(d));
+        }
     if (schools.empty())
         return http::ok(json::object{{"hasAccess", false},
                                      {"message", "Vous n'avez pas accès à la caisse des scolarités."},
@@ -337,19 +375,18 @@ http::Response cashierPayments(http::Context& ctx) {
     auto served = schools.front();
     if (auto asked = ctx.queryId("schoolId"))
         for (const auto& s : schools)
-            if (s.first == *asked) served = s;
-    auto schoolId = served.first;
-    access::requireSchoolRoles(ctx, schoolId, kPaymentListRoles);
+            if (s.id == *asked) served = s;
+    access::requireSchoolRoles(ctx, served.id, kPaymentListRoles);
     auto yearId = yearOf(ctx, ctx.queryId("yearId"));
-    auto tz = core::schoolTimezone(ctx.db, schoolId);
-    YearFigures figures;
-    auto answer = paymentPage(ctx, schoolId, yearId, tz, &figures);
+    const auto& tz = served.timezone;
+    Figures figures;
+    auto answer = paymentPage(ctx, served.id, yearId, tz, &figures, timeutil::localDate(tz, ctx.now));
     answer["hasAccess"] = true;
     answer["message"] = "";
-    answer["school"] = json::object{{"id", json::id(schoolId)}, {"name", served.second}};
+    answer["school"] = json::object{{"id", json::id(served.id)}, {"name", served.name}};
     answer["availableSchools"] = available;
     answer["yearId"] = json::id(yearId);
-    answer["stats"] = takings(ctx.db, schoolId, figures, timeutil::localDate(tz, ctx.now));
+    answer["stats"] = takings(figures);
     return http::ok(answer);
 }
 
