@@ -52,7 +52,8 @@ Autres variables : NORBELA_UI_ORIGINS (origines CORS supplémentaires, séparée
   de données), NORBELA_DEMO_PASSWORD, NORBELA_ACCESS_TTL_SECONDS, NORBELA_RESET_TTL_SECONDS,
   NORBELA_LOGIN_MAX_FAILURES, NORBELA_BODY_LIMIT_BYTES, NORBELA_SMTP_PASSWORD, NORBELA_SMTP_TIMEOUT_SECONDS
   (défaut 30), NORBELA_SMTP_RETRY_SECONDS (premier délai après un échec, doublé jusqu'à une heure ; défaut 60),
-  NORBELA_FAST_PASSWORD_HASH=1 (tests seulement).
+  NORBELA_ANSWER_CACHE_MB (mémoire des réponses de lecture gardées tant que les données ne changent pas ;
+  défaut 64, 0 coupe ce cache), NORBELA_FAST_PASSWORD_HASH=1 (tests seulement).
 )";
 
 std::string env(const char* name, std::string fallback = {}) {
@@ -158,6 +159,7 @@ int main(int argc, char** argv) {
         s.resetTtl = std::stoll(env("NORBELA_RESET_TTL_SECONDS", std::to_string(s.resetTtl)));
         s.loginMaxFailures = std::stoi(env("NORBELA_LOGIN_MAX_FAILURES", std::to_string(s.loginMaxFailures)));
         s.bodyLimit = std::stoull(env("NORBELA_BODY_LIMIT_BYTES", std::to_string(s.bodyLimit)));
+        s.answerCacheBytes = std::stoull(env("NORBELA_ANSWER_CACHE_MB", "64")) << 20;
         s.smtp.url = opt("smtp-url", "NORBELA_SMTP_URL");
         s.smtp.user = opt("smtp-user", "NORBELA_SMTP_USER");
         s.smtp.password = env("NORBELA_SMTP_PASSWORD");

@@ -36,6 +36,7 @@ struct Settings {
     std::int64_t setPasswordTtl = 7 * 24 * 3600;   // first password of an account created for someone
     std::int64_t idempotencyTtl = 30 * 24 * 3600;
     std::size_t bodyLimit = 1 << 20;
+    std::size_t answerCacheBytes = 64 << 20;  // answers of read routes kept between changes; 0 = off
     std::size_t uploadLimit = 5 << 20;
     int readTimeoutSeconds = 30;
     int loginMaxFailures = 5;

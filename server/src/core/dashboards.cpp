@@ -205,8 +205,8 @@ http::Response teacher(http::Context& ctx) {
 }  // namespace
 
 void registerDashboardRoutes(http::Router& r) {
-    r.get("/api/dashboard/director", director);
-    r.get("/api/dashboard/teacher", teacher);
+    r.get("/api/dashboard/director", director, http::kKeptAnswer);
+    r.get("/api/dashboard/teacher", teacher, http::kKeptAnswer);
 }
 
 }  // namespace norbela::core

@@ -62,7 +62,7 @@ void notifyUser(store::Connection& db, std::int64_t userId, const std::string& t
 }
 
 void registerNotificationRoutes(http::Router& r) {
-    r.get("/api/notifications", list);
+    r.get("/api/notifications", list, http::kKeptAnswer);
     r.post("/api/notifications/read-all", markAllRead);
     r.patch("/api/notifications/{id}", markRead);
 }

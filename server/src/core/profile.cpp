@@ -90,7 +90,7 @@ http::Response changePassword(http::Context& ctx) {
 }  // namespace
 
 void registerProfileRoutes(http::Router& r) {
-    r.get("/api/me/roles", roles);
+    r.get("/api/me/roles", roles, http::kKeptAnswer);
     r.get("/api/user/profile", getProfile);
     r.patch("/api/user/profile", updateProfile);
     r.post("/api/user/change-password", changePassword);

@@ -19,6 +19,17 @@ constexpr const char* kStoreAnswer =
 
 bool isWrite(std::string_view m) { return m == "POST" || m == "PUT" || m == "PATCH" || m == "DELETE"; }
 
+std::string cacheKey(std::int64_t userId, const std::string& target) {
+    return std::to_string(userId) + ' ' + target;
+}
+
+// The caller named by a valid bearer token, if any.
+std::optional<jwt::Claims> bearerClaims(const Request& req, const std::string& key) {
+    auto h = req.header("authorization");
+    if (h.size() < 8 || json::lower(h.substr(0, 7)) != "bearer ") return std::nullopt;
+    return jwt::verify(key, json::trim(h.substr(7)), nowSeconds());
+}
+
 std::string negotiatedType(const Request& req) {
     auto accept = req.header("accept");
     if (accept.find("application/ld+json") != std::string_view::npos &&
@@ -36,7 +47,7 @@ std::string originOf(const std::string& url) {
 
 }  // namespace
 
-App::App(Services& services) : services_(services) {
+App::App(Services& services) : services_(services), cache_(services.settings.answerCacheBytes) {
     origins_.push_back("app://localhost");
     origins_.push_back("http://" + services.settings.listen);
     auto& l = services.settings.listen;
@@ -83,9 +94,32 @@ Response App::handle(Request& req) {
         log::error(std::string("requête ") + req.method + " " + req.path + " : " + e.what());
         res = errorAnswer(500, "Erreur interne du serveur. Réessayez plus tard.");
     }
+    finish(req, res);
+    return res;
+}
+
+std::optional<Response> App::cachedAnswer(Request& req) {
+    if (!cache_.enabled() || req.method != "GET") return std::nullopt;
+    std::string path;
+    std::vector<std::pair<std::string, std::string>> query;
+    if (!parseTarget(req.target, path, query)) return std::nullopt;
+    auto match = router_.find("GET", path);
+    if (!match.route || match.route->options.cacheSeconds <= 0 || match.route->options.auth != Auth::Bearer)
+        return std::nullopt;
+    auto claims = bearerClaims(req, services_.jwtKey);
+    if (!claims) return std::nullopt;
+    auto res = cache_.find(cacheKey(claims->userId, req.target), services_.db->changeStamp(),
+                           AnswerCache::Clock::now());
+    if (!res) return std::nullopt;
+    req.path = std::move(path);
+    req.logPath = req.path;
+    finish(req, *res);
+    return res;
+}
+
+void App::finish(const Request& req, Response& res) const {
     if (res.isJson()) res.contentType = negotiatedType(req);
     addCors(req, res);
-    return res;
 }
 
 Response App::dispatch(Request& req) {
@@ -118,11 +152,19 @@ Response App::dispatch(Request& req) {
         if (!claims) throw unauthorized("Session expirée ou invalide. Veuillez vous reconnecter.");
         caller = Caller{claims->userId, claims->familyId};
     }
+    bool cacheable = cache_.enabled() && req.method == "GET" && route.options.cacheSeconds > 0 && caller;
+    // Taken before the handler reads anything: a commit during the handler makes the answer stale.
+    std::uint64_t stamp = cacheable ? services_.db->changeStamp() : 0;
     auto lease = services_.db->acquire();
     Context ctx(req, services_, *lease);
     ctx.params = std::move(match.params);
     ctx.caller = std::move(caller);
-    return isWrite(req.method) ? runWrite(route, ctx, req) : run(route, ctx, req);
+    if (isWrite(req.method)) return runWrite(route, ctx, req);
+    auto res = run(route, ctx, req);
+    if (cacheable && res.status == 200 && res.isJson())
+        cache_.store(cacheKey(ctx.caller->userId, req.target), stamp,
+                     AnswerCache::Clock::now() + std::chrono::seconds(route.options.cacheSeconds), res);
+    return res;
 }
 
 Response App::run(const Route& route, Context& ctx, Request&) {

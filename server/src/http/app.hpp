@@ -1,9 +1,12 @@
 #pragma once
 // The application side of HTTP: CORS, static files, authentication, routing, transactions,
 // idempotency and the mapping of every failure to a JSON answer. Knows nothing of sockets.
+#include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "http/answer_cache.hpp"
 #include "http/router.hpp"
 
 namespace norbela::http {
@@ -13,6 +16,9 @@ public:
     explicit App(Services& services);
     Router& router() { return router_; }
     Response handle(Request& req);
+    // The kept answer to a cacheable read, found without waiting on the store (so the network thread
+    // may answer it); nothing when the request must go through handle().
+    std::optional<Response> cachedAnswer(Request& req);
     // Body limit for a request, decided from its method and target before the body is read.
     std::size_t bodyLimit(std::string_view method, std::string_view target) const;
     Services& services() { return services_; }
@@ -21,6 +27,7 @@ private:
     Response dispatch(Request& req);
     Response run(const Route& route, Context& ctx, Request& req);
     Response runWrite(const Route& route, Context& ctx, Request& req);
+    void finish(const Request& req, Response& res) const;
     void addCors(const Request& req, Response& res) const;
     bool originAllowed(std::string_view origin) const;
     Response serveStatic(const Request& req) const;
@@ -28,6 +35,7 @@ private:
     Services& services_;
     Router router_;
     std::vector<std::string> origins_;
+    AnswerCache cache_;
 };
 
 // Registers every route of the server on `router`.

@@ -19,7 +19,13 @@ struct RouteOptions {
     std::size_t bodyLimit = 0;  // 0 = the server's default limit
     // The path carries a secret (a link token): the access log shows the route pattern instead.
     bool secretPath = false;
+    // GET only: the answer is kept per caller and target while the data does not change, at most
+    // this many seconds (the bound for answers that also depend on the clock). 0 = never kept.
+    int cacheSeconds = 0;
 };
+
+// A read-mostly route: its answer is kept per caller until the data changes, a minute at most.
+inline constexpr RouteOptions kKeptAnswer{.cacheSeconds = 60};
 
 using Handler = std::function<Response(Context&)>;
 

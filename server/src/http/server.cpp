@@ -90,6 +90,12 @@ private:
         req.remote = remote_;
         bool keep = msg.keep_alive() && !shared_.stopping;
         unsigned version = msg.version();
+        // A kept answer needs no store access: answer it here instead of queueing behind the handlers.
+        if (auto res = shared_.app.cachedAnswer(req)) {
+            auto ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+            log::access(req.method, req.logPath, res->status, ms);
+            return send(std::move(*res), keep, version, false);
+        }
         net::post(shared_.workers, [self = shared_from_this(), req = std::move(req), start, keep, version]() mutable {
             Response res = self->shared_.app.handle(req);
             auto ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();

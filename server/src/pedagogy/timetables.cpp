@@ -358,8 +358,8 @@ void registerTimetableRoutes(http::Router& r) {
     addClassroomUse("Impossible de supprimer cette classe : des créneaux d'emploi du temps (actuels ou passés) la concernent.",
                     [](store::Connection& db, std::int64_t id) { return db.one(kCountClassSlots, {id})->integer(0); });
     setGroupSlotCounter([](store::Connection& db, std::int64_t id) { return db.one(kCountGroupSlots, {id})->integer(0); });
-    r.get("/api/classrooms/{classroomId}/timetables", classTimetable);
-    r.get("/api/memberships/{membershipId}/timetables", membershipTimetable);
+    r.get("/api/classrooms/{classroomId}/timetables", classTimetable, http::kKeptAnswer);
+    r.get("/api/memberships/{membershipId}/timetables", membershipTimetable, http::kKeptAnswer);
     r.post("/api/schools/{schoolId}/teacher-assignments", createAssignment);
     r.del("/api/timetables/{id}", deleteSlot);
 }

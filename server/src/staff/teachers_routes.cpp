@@ -267,7 +267,7 @@ http::Response registerTeacher(http::Context& ctx) {
 }  // namespace
 
 void registerTeacherRoutes(http::Router& r) {
-    r.get("/api/schools/{schoolId}/teachers", listTeachers);
+    r.get("/api/schools/{schoolId}/teachers", listTeachers, http::kKeptAnswer);
     r.post("/api/schools/{schoolId}/register-teacher", registerTeacher);
     r.put("/api/teachers/{id}", updateTeacher);
     r.put("/api/teachers/{id}/courses", setTeacherCourses);

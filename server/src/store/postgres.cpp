@@ -1,10 +1,12 @@
 // PostgreSQL engine (libpq): a small bounded pool, statements prepared once per connection.
 #include <libpq-fe.h>
-
+#include <poll.h>
+#include <sodium.h>
 #include <chrono>
 #include <condition_variable>
 #include <mutex>
 #include <string>
+#include <thread>
 #include <unordered_map>
 
 #include "store/store.hpp"
@@ -23,16 +25,27 @@ private:
     PGresult* r_;
 };
 
+// Commits are announced on this channel, with the announcing server's id as payload, so that every
+// server sharing the database drops the answers it cached.
+constexpr const char* kChangesChannel = "norbela_changes";
+constexpr const char* kAnnounceChange = "SELECT pg_notify('norbela_changes', $1)";
+
+// What one server process shares with its connections: its id on the channel and its change counter.
+struct ChangeFeed {
+    std::string serverId;
+    ChangeCounter counter;
+};
+
 class PgConnection final : public Connection {
 public:
-    explicit PgConnection(const std::string& url) {
+    PgConnection(const std::string& url, std::shared_ptr<ChangeFeed> feed) : feed_(std::move(feed)) {
         conn_ = PQconnectdb(url.c_str());
         if (PQstatus(conn_) != CONNECTION_OK) {
             std::string msg = PQerrorMessage(conn_);
             PQfinish(conn_);
             throw StoreError("postgres: connexion impossible: " + msg);
         }
-        script("SET client_min_messages TO WARNING; SET TIME ZONE 'UTC'");
+        execute("SET client_min_messages TO WARNING; SET TIME ZONE 'UTC'");
     }
     ~PgConnection() override { PQfinish(conn_); }
 
@@ -68,25 +81,52 @@ public:
         }
         const char* n = PQcmdTuples(res.get());
         out.affected = (n && *n) ? std::stoll(n) : 0;
+        if (std::string_view(PQcmdStatus(res.get())).rfind("SELECT", 0) != 0) wrote();
         return out;
     }
 
-    void begin() override { script("BEGIN"); }
-    void commit() override { script("COMMIT"); }
-    void rollback() override {
-        if (PQtransactionStatus(conn_) != PQTRANS_IDLE) script("ROLLBACK");
+    void begin() override { execute("BEGIN"); }
+    void commit() override {
+        if (dirty_) announce();
+        execute("COMMIT");
+        if (dirty_) feed_->counter.bump();
+        dirty_ = false;
     }
-    void savepoint(const char* n) override { script(std::string("SAVEPOINT ") + n); }
-    void rollbackTo(const char* n) override { script(std::string("ROLLBACK TO SAVEPOINT ") + n); }
-    void release(const char* n) override { script(std::string("RELEASE SAVEPOINT ") + n); }
+    void rollback() override {
+        dirty_ = false;
+        if (PQtransactionStatus(conn_) != PQTRANS_IDLE) execute("ROLLBACK");
+    }
+    void savepoint(const char* n) override { execute(std::string("SAVEPOINT ") + n); }
+    void rollbackTo(const char* n) override { execute(std::string("ROLLBACK TO SAVEPOINT ") + n); }
+    void release(const char* n) override { execute(std::string("RELEASE SAVEPOINT ") + n); }
     void script(std::string_view sql) override {
-        PgResult res(PQexec(conn_, std::string(sql).c_str()));
-        check(res.get());
+        execute(std::string(sql));
+        wrote();
     }
     Engine engine() const override { return Engine::Postgres; }
     bool healthy() const { return PQstatus(conn_) == CONNECTION_OK; }
 
 private:
+    // A write inside a transaction is announced with its commit (a notification is delivered only
+    // then); outside one it has committed already.
+    void wrote() {
+        if (PQtransactionStatus(conn_) == PQTRANS_IDLE) {
+            announce();
+            feed_->counter.bump();
+        } else {
+            dirty_ = true;
+        }
+    }
+    void announce() {
+        const std::string& name = prepare(kAnnounceChange);
+        const char* values[] = {feed_->serverId.c_str()};
+        PgResult res(PQexecPrepared(conn_, name.c_str(), 1, values, nullptr, nullptr, 0));
+        check(res.get());
+    }
+    void execute(const std::string& sql) {
+        PgResult res(PQexec(conn_, sql.c_str()));
+        check(res.get());
+    }
     const std::string& prepare(std::string_view sql) {
         auto key = std::string(sql);
         if (auto it = names_.find(key); it != names_.end()) return it->second;
@@ -109,11 +149,79 @@ private:
 
     PGconn* conn_ = nullptr;
     std::unordered_map<std::string, std::string> names_;
+    std::shared_ptr<ChangeFeed> feed_;
+    bool dirty_ = false;
 };
+
+// Listens on the change channel with a connection of its own and bumps the counter for each commit
+// announced by another server. While it is not listening, every stamp differs from the last, so that
+// nothing is served from a cache that could miss a change.
+class ChangeListener {
+public:
+    ChangeListener(std::string url, std::shared_ptr<ChangeFeed> feed)
+        : url_(std::move(url)), feed_(std::move(feed)), thread_([this] { loop(); }) {}
+    ~ChangeListener() {
+        stop_ = true;
+        thread_.join();
+    }
+    bool listening() const { return listening_.load(std::memory_order_acquire); }
+
+private:
+    void loop() {
+        while (!stop_) {
+            PGconn* c = PQconnectdb(url_.c_str());
+            bool ok = PQstatus(c) == CONNECTION_OK;
+            if (ok) {
+                PGresult* r = PQexec(c, (std::string("LISTEN ") + kChangesChannel).c_str());
+                ok = PQresultStatus(r) == PGRES_COMMAND_OK;
+                PQclear(r);
+            }
+            if (ok) {
+                listening_ = true;
+                feed_->counter.bump();  // commits made while nobody listened
+                listen(c);
+                listening_ = false;
+                feed_->counter.bump();
+            }
+            PQfinish(c);
+            for (int i = 0; i < 10 && !stop_; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        }
+    }
+    void listen(PGconn* c) {
+        while (!stop_) {
+            pollfd p{PQsocket(c), POLLIN, 0};
+            if (::poll(&p, 1, 200) < 0 && errno != EINTR) return;
+            if (!PQconsumeInput(c) || PQstatus(c) != CONNECTION_OK) return;
+            while (PGnotify* n = PQnotifies(c)) {
+                if (feed_->serverId != n->extra) feed_->counter.bump();
+                PQfreemem(n);
+            }
+        }
+    }
+    std::string url_;
+    std::shared_ptr<ChangeFeed> feed_;
+    std::atomic<bool> stop_{false};
+    std::atomic<bool> listening_{false};
+    std::thread thread_;
+};
+
+std::string randomServerId() {
+    unsigned char bytes[12];
+    randombytes_buf(bytes, sizeof bytes);
+    static const char* hex = "0123456789abcdef";
+    std::string out;
+    for (auto b : bytes) {
+        out += hex[b >> 4];
+        out += hex[b & 15];
+    }
+    return out;
+}
 
 class PgDatabase final : public Database {
 public:
-    PgDatabase(std::string url, int poolSize) : url_(std::move(url)), max_(poolSize) {}
+    PgDatabase(std::string url, int poolSize) : url_(std::move(url)), max_(poolSize) {
+        feed_->serverId = randomServerId();
+    }
     Lease acquire() override {
         std::unique_lock lock(mu_);
         if (!cv_.wait_for(lock, std::chrono::seconds(30), [&] { return !idle_.empty() || open_ < max_; }))
@@ -126,7 +234,7 @@ public:
         ++open_;
         lock.unlock();
         try {
-            return Lease(this, std::make_unique<PgConnection>(url_));
+            return Lease(this, std::make_unique<PgConnection>(url_, feed_));
         } catch (...) {
             lock.lock();
             --open_;
@@ -146,6 +254,12 @@ public:
         cv_.notify_one();
     }
     Engine engine() const override { return Engine::Postgres; }
+    std::uint64_t changeStamp() override {
+        // The listener starts with the first caller that caches: command-line tools never do.
+        std::call_once(listenerStarted_, [&] { listener_ = std::make_unique<ChangeListener>(url_, feed_); });
+        if (!listener_->listening()) feed_->counter.bump();
+        return feed_->counter.read();
+    }
     std::string describe() const override {
         // Host and database only: never the password.
         auto at = url_.find('@');
@@ -159,8 +273,10 @@ private:
     std::mutex mu_;
     std::condition_variable cv_;
     std::vector<std::unique_ptr<Connection>> idle_;
+    std::shared_ptr<ChangeFeed> feed_ = std::make_shared<ChangeFeed>();
+    std::once_flag listenerStarted_;
+    std::unique_ptr<ChangeListener> listener_;
 };
-
 }  // namespace
 
 std::unique_ptr<Database> openPostgres(const std::string& url, int poolSize) {

@@ -35,8 +35,9 @@ std::string toSqliteScript(std::string sql) {
 
 class SqliteConnection final : public Connection {
 public:
-    SqliteConnection(const std::string& path, std::shared_ptr<std::timed_mutex> writeLock)
-        : writeLock_(std::move(writeLock)) {
+    SqliteConnection(const std::string& path, std::shared_ptr<std::timed_mutex> writeLock,
+                     std::shared_ptr<ChangeCounter> changes)
+        : writeLock_(std::move(writeLock)), changes_(std::move(changes)) {
         int rc = sqlite3_open_v2(path.c_str(), &db_,
                                  SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX, nullptr);
         if (rc != SQLITE_OK) {
@@ -46,7 +47,7 @@ public:
             throw StoreError("sqlite: " + msg);
         }
         sqlite3_busy_timeout(db_, 10000);
-        script("PRAGMA journal_mode=WAL; PRAGMA foreign_keys=ON; PRAGMA synchronous=NORMAL;");
+        execute("PRAGMA journal_mode=WAL; PRAGMA foreign_keys=ON; PRAGMA synchronous=NORMAL;");
     }
     ~SqliteConnection() override {
         unlockWriter();
@@ -86,6 +87,7 @@ public:
         }
         out.affected = sqlite3_changes(db_);
         sqlite3_reset(st);
+        if (!sqlite3_stmt_readonly(st)) wrote();
         return out;
     }
 
@@ -95,19 +97,22 @@ public:
         if (!writeLock_->try_lock_for(std::chrono::seconds(10))) throw StoreError("sqlite: base occupée");
         holding_ = true;
         try {
-            script("BEGIN IMMEDIATE");
+            execute("BEGIN IMMEDIATE");
         } catch (...) {
             unlockWriter();
             throw;
         }
     }
     void commit() override {
-        script("COMMIT");
+        execute("COMMIT");
         unlockWriter();
+        if (dirty_) changes_->bump();
+        dirty_ = false;
     }
     void rollback() override {
-        if (!sqlite3_get_autocommit(db_)) script("ROLLBACK");
+        if (!sqlite3_get_autocommit(db_)) execute("ROLLBACK");
         unlockWriter();
+        dirty_ = false;
     }
     void unlockWriter() {
         if (holding_) {
@@ -115,11 +120,22 @@ public:
             writeLock_->unlock();
         }
     }
-    void savepoint(const char* n) override { script(std::string("SAVEPOINT ") + n); }
-    void rollbackTo(const char* n) override { script(std::string("ROLLBACK TO SAVEPOINT ") + n); }
-    void release(const char* n) override { script(std::string("RELEASE SAVEPOINT ") + n); }
+    void savepoint(const char* n) override { execute(std::string("SAVEPOINT ") + n); }
+    void rollbackTo(const char* n) override { execute(std::string("ROLLBACK TO SAVEPOINT ") + n); }
+    void release(const char* n) override { execute(std::string("RELEASE SAVEPOINT ") + n); }
     void script(std::string_view sql) override {
-        std::string s = toSqliteScript(std::string(sql));
+        execute(toSqliteScript(std::string(sql)));
+        wrote();
+    }
+    Engine engine() const override { return Engine::Sqlite; }
+
+private:
+    // A write inside a transaction counts when it commits; outside one it has committed already.
+    void wrote() {
+        if (sqlite3_get_autocommit(db_)) changes_->bump();
+        else dirty_ = true;
+    }
+    void execute(const std::string& s) {
         char* err = nullptr;
         int rc = sqlite3_exec(db_, s.c_str(), nullptr, nullptr, &err);
         if (rc != SQLITE_OK) {
@@ -128,9 +144,6 @@ public:
             throw StoreError("sqlite: " + msg);
         }
     }
-    Engine engine() const override { return Engine::Sqlite; }
-
-private:
     sqlite3_stmt* prepare(std::string_view sql) {
         auto key = std::string(sql);
         if (auto it = cache_.find(key); it != cache_.end()) return it->second;
@@ -166,7 +179,41 @@ private:
     sqlite3* db_ = nullptr;
     std::unordered_map<std::string, sqlite3_stmt*> cache_;
     std::shared_ptr<std::timed_mutex> writeLock_;
+    std::shared_ptr<ChangeCounter> changes_;
     bool holding_ = false;
+    bool dirty_ = false;
+};
+
+// Reads SQLite's data version on a connection of its own: it moves when any other connection, of
+// this process or another one, commits.
+class DataVersionWatch {
+public:
+    explicit DataVersionWatch(const std::string& path) {
+        if (sqlite3_open_v2(path.c_str(), &db_, SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX, nullptr) != SQLITE_OK ||
+            sqlite3_prepare_v2(db_, "PRAGMA data_version", -1, &st_, nullptr) != SQLITE_OK) {
+            std::string msg = db_ ? sqlite3_errmsg(db_) : "open failed";
+            sqlite3_close(db_);
+            throw StoreError("sqlite: " + msg);
+        }
+    }
+    ~DataVersionWatch() {
+        sqlite3_finalize(st_);
+        sqlite3_close(db_);
+    }
+    // True when the version moved since the last call (and on a read failure, to be safe).
+    bool moved() {
+        sqlite3_reset(st_);
+        if (sqlite3_step(st_) != SQLITE_ROW) return true;
+        auto v = sqlite3_column_int64(st_, 0);
+        bool changed = v != last_;
+        last_ = v;
+        return changed;
+    }
+
+private:
+    sqlite3* db_ = nullptr;
+    sqlite3_stmt* st_ = nullptr;
+    std::int64_t last_ = -1;
 };
 
 class SqliteDatabase final : public Database {
@@ -181,7 +228,7 @@ public:
                 return Lease(this, std::move(c));
             }
         }
-        return Lease(this, std::make_unique<SqliteConnection>(path_, writeLock_));
+        return Lease(this, std::make_unique<SqliteConnection>(path_, writeLock_, changes_));
     }
     void giveBack(std::unique_ptr<Connection> c) override {
         try { c->rollback(); } catch (...) { return; }
@@ -189,6 +236,12 @@ public:
         if (static_cast<int>(idle_.size()) < max_) idle_.push_back(std::move(c));
     }
     Engine engine() const override { return Engine::Sqlite; }
+    std::uint64_t changeStamp() override {
+        std::lock_guard lock(watchMu_);
+        if (!watch_) watch_ = std::make_unique<DataVersionWatch>(path_);
+        if (watch_->moved()) changes_->bump();
+        return changes_->read();
+    }
     std::string describe() const override { return "SQLite " + path_; }
 
 private:
@@ -197,6 +250,9 @@ private:
     std::mutex mu_;
     std::vector<std::unique_ptr<Connection>> idle_;
     std::shared_ptr<std::timed_mutex> writeLock_ = std::make_shared<std::timed_mutex>();
+    std::shared_ptr<ChangeCounter> changes_ = std::make_shared<ChangeCounter>();
+    std::mutex watchMu_;
+    std::unique_ptr<DataVersionWatch> watch_;
 };
 
 }  // namespace

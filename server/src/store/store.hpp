@@ -1,6 +1,7 @@
 #pragma once
 // The one store interface. SQL is written with PostgreSQL-style positional parameters ($1, $2...)
 // and only in the subset both engines accept; nothing outside src/store knows which engine runs.
+#include <atomic>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -87,6 +88,14 @@ public:
 
 class Database;
 
+// Counts the commits that may have changed data. Connections bump it after each committed write;
+// the engine also bumps it for commits it learns of from other processes.
+struct ChangeCounter {
+    std::atomic<std::uint64_t> value{1};
+    void bump() { value.fetch_add(1, std::memory_order_acq_rel); }
+    std::uint64_t read() const { return value.load(std::memory_order_acquire); }
+};
+
 // A connection borrowed from the pool; returned when destroyed.
 class Lease {
 public:
@@ -108,6 +117,11 @@ public:
     virtual Lease acquire() = 0;
     virtual void giveBack(std::unique_ptr<Connection> c) = 0;
     virtual Engine engine() const = 0;
+    // A number that moves whenever the data may have changed since it was last read: every commit of
+    // this process, and the commits of other processes as the engine reports them (SQLite's data
+    // version, PostgreSQL notifications). Answer caches keep an answer only while it stays the same.
+    // Cheap enough to call on every request.
+    virtual std::uint64_t changeStamp() = 0;
     // Short description of the database without secrets (for the log).
     virtual std::string describe() const = 0;
 };

@@ -1,6 +1,7 @@
 // Idempotent writes, notifications, profile and paging bounds.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <thread>
 
 #include "harness.hpp"
@@ -116,4 +117,30 @@ TEST(ProfileUpdate, ReadUpdateAndValidation) {
     // Put the demo account back for the other tests.
     EXPECT_EQ(send("PATCH", "/api/user/profile", s.token,
                    json(bj::object{{"firstname", "Éric"}, {"email", "polyvalent@lauriers.test"}})).status, 200);
+}
+
+// Read answers are kept until the data changes: a change is seen at once on the server that made it,
+// and shortly after on another server sharing the database.
+TEST(KeptAnswers, AChangeIsSeenOnThisServerAndOnAnotherSharingTheDatabase) {
+    auto s = login("secretaire@lauriers.test");
+    auto firstname = [&](const Server& on) {
+        return std::string(get("/api/dashboard/director", s.token, on).json().at("user").at("firstname").as_string());
+    };
+    auto rename = [&](const Server& on, const std::string& name) {
+        ASSERT_EQ(send("PATCH", "/api/user/profile", s.token, json(bj::object{{"firstname", name}}), {}, on).status, 200);
+    };
+    auto original = firstname(server());
+    firstname(server());  // kept now
+
+    rename(server(), "Gardé");
+    EXPECT_EQ(firstname(server()), "Gardé");
+
+    Server other({}, server().database());
+    rename(other, "Ailleurs");
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    std::string seen;
+    while ((seen = firstname(server())) != "Ailleurs" && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    EXPECT_EQ(seen, "Ailleurs");
+    rename(server(), original);
 }

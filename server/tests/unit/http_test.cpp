@@ -1,8 +1,9 @@
-// Routing, target parsing and access tokens.
+// Routing, target parsing, access tokens and kept answers.
 #include <gtest/gtest.h>
 
 #include "auth/crypto.hpp"
 #include "auth/jwt.hpp"
+#include "http/answer_cache.hpp"
 #include "http/router.hpp"
 
 using namespace norbela;
@@ -74,4 +75,50 @@ TEST(Passwords, Argon2idHashesVerify) {
     EXPECT_TRUE(crypto::verifyPassword(h, "Mot-de-passe-été"));
     EXPECT_FALSE(crypto::verifyPassword(h, "mot-de-passe-été"));
     EXPECT_NE(crypto::hashPassword("x"), crypto::hashPassword("x"));  // salted
+}
+
+TEST(AnswerCache, KeepsAnAnswerOnlyUnderTheStampItWasBuiltFrom) {
+    using Clock = http::AnswerCache::Clock;
+    http::AnswerCache cache(1 << 20);
+    auto now = Clock::now();
+    auto later = now + std::chrono::seconds(60);
+    http::Response answer;
+    answer.body = R"({"roles":["ROLE_DIRECTOR"]})";
+    answer.set("X-Test", "1");
+
+    cache.store("7 /api/me/roles", 5, later, answer);
+    auto hit = cache.find("7 /api/me/roles", 5, now);
+    ASSERT_TRUE(hit);
+    EXPECT_EQ(hit->body, answer.body);
+    EXPECT_EQ(hit->headers.size(), 1u);
+    EXPECT_FALSE(cache.find("8 /api/me/roles", 5, now));                          // another caller
+    EXPECT_FALSE(cache.find("7 /api/me/roles", 5, later));                        // expired
+    cache.store("7 /api/me/roles", 5, later, answer);
+    EXPECT_FALSE(cache.find("7 /api/me/roles", 6, now));                          // the data moved
+    EXPECT_EQ(cache.bytes(), 0u);                                                 // and everything went
+    cache.store("7 /api/me/roles", 5, later, answer);                             // built before the move
+    EXPECT_FALSE(cache.find("7 /api/me/roles", 6, now));
+}
+
+TEST(AnswerCache, StaysWithinItsSizeDroppingTheOldestFirst) {
+    using Clock = http::AnswerCache::Clock;
+    http::AnswerCache cache(4000);
+    auto later = Clock::now() + std::chrono::seconds(60);
+    http::Response answer;
+    answer.body = std::string(900, 'x');
+    for (int i = 0; i < 10; ++i) cache.store("k" + std::to_string(i), 1, later, answer);
+    EXPECT_LE(cache.bytes(), 4000u);
+    EXPECT_FALSE(cache.find("k0", 1, Clock::now()));
+    EXPECT_TRUE(cache.find("k9", 1, Clock::now()));
+    // Storing the same key again replaces it without growing.
+    for (int i = 0; i < 100; ++i) cache.store("k9", 1, later, answer);
+    EXPECT_LE(cache.bytes(), 4000u);
+    http::Response huge;
+    huge.body = std::string(3000, 'y');  // most of the room: never kept
+    cache.store("huge", 1, later, huge);
+    EXPECT_FALSE(cache.find("huge", 1, Clock::now()));
+
+    http::AnswerCache off(0);
+    off.store("k", 1, later, answer);
+    EXPECT_FALSE(off.find("k", 1, Clock::now()));
 }
