@@ -189,6 +189,7 @@ TEST(Mail, WithSmtpTheResetLinkArrivesByMailAndLeavesTheOutbox) {
 
     // Delivered mails leave the outbox; the log names the file and the outcome, never the token.
     EXPECT_TRUE(waitFor([&] { return pending(s.dataDir()).empty(); }));
+    EXPECT_TRUE(waitFor([&] { return ls.log().find("courriel envoyé par SMTP") != std::string::npos; }));
     std::smatch named;
     auto log = ls.log();
     ASSERT_TRUE(std::regex_search(log, named, std::regex(R"(courriel envoyé par SMTP : (\S+\.eml))"))) << log;
@@ -212,7 +213,9 @@ TEST(Mail, AMailWrittenWhileSmtpIsDownIsDeliveredOnceItIsBack) {
     ASSERT_TRUE(waitFor([&] { return sink.messages().size() == 1; })) << ls.log();
     EXPECT_EQ(sink.messages().front().at("rcpt_to"), (bj::array{"comptable@lauriers.test"}));
     EXPECT_TRUE(waitFor([&] { return pending(s.dataDir()).empty(); }));
-    EXPECT_NE(ls.log().find("courriel envoyé par SMTP : " + waiting.front()), std::string::npos);
+    // The file goes before the outcome is logged: wait for the line too.
+    EXPECT_TRUE(waitFor([&] { return ls.log().find("courriel envoyé par SMTP : " + waiting.front()) != std::string::npos; }))
+        << ls.log();
 }
 
 TEST(Mail, PendingFilesGoAtStartAndARefusedRecipientIsSetAside) {
