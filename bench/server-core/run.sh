@@ -2,6 +2,8 @@
 # Server core benchmark: a bare JSON answer of the same HTTP stack (the ceiling), then authenticated
 # GET /api/me/roles, /api/dashboard/director and /api/notifications, 64 connections, with wrk on
 # loopback; on SQLite, then on PostgreSQL. Prints requests/s, p99 latency and the ratio to the ceiling.
+# Each engine is measured as served (repeated reads come from the kept answers) and with
+# NORBELA_ANSWER_CACHE_MB=0 (every request reads the store).
 # Settings: DURATION (default 10s), CONNECTIONS (64), NORBELA_BUILD_DIR.
 DEFAULT_CONNECTIONS=64
 source "$(dirname "$0")/../lib.sh"
@@ -15,9 +17,18 @@ bench_engine() {
   export NORBELA_DATA_DIR="$data" NORBELA_DATABASE="${database:-sqlite:$data/norbela.db}"
   export NORBELA_LISTEN="127.0.0.1:$port" NORBELA_DEMO_PASSWORD="Bench-password-2026"
   "$SERVER" seed --demo >/dev/null 2>&1
-  "$SERVER" serve --bench-route --no-access-log 2>"$data/server.log" &
+  trap "rm -rf '$data'" RETURN
+  for cache in 64 0; do
+    bench_server "$name" "$base" "$data" "$cache"
+  done
+}
+
+# bench_server NAME BASE DATA CACHE_MB: one server on the seeded data, the four routes.
+bench_server() {
+  local name=$1 base=$2 data=$3 cache=$4
+  NORBELA_ANSWER_CACHE_MB="$cache" "$SERVER" serve --bench-route --no-access-log 2>"$data/server.log" &
   local pid=$!
-  trap "kill -TERM $pid 2>/dev/null || true; wait $pid 2>/dev/null || true; rm -rf '$data'" RETURN
+  trap "kill -TERM $pid 2>/dev/null || true; wait $pid 2>/dev/null || true" RETURN
   wait_healthy "$base"
   local token
   token="$(curl -fsS -X POST "$base/api/login" -H 'Content-Type: application/json' \
@@ -25,10 +36,13 @@ bench_engine() {
     python3 -c 'import sys,json;print(json.load(sys.stdin)["token"])')"
 
   echo
-  echo "== $name =="
+  local mode="réponses gardées"
+  [ "$cache" = 0 ] && mode="sans cache"
+  echo "== $name, $mode =="
   printf '%-28s %12s %10s %8s\n' "route" "req/s" "p99" "ratio"
   local ceiling=""
   for route in /api/_bench/bare /api/me/roles /api/dashboard/director /api/notifications; do
+    curl -fsS "$base$route" -H "Authorization: Bearer $token" >/dev/null  # warm-up: steady state is measured
     local out
     out="$(wrk -t2 -c"$CONNECTIONS" -d"$DURATION" --latency -H "Authorization: Bearer $token" \
       -H 'Accept: application/ld+json' "$base$route")"

@@ -2,7 +2,9 @@
 # Teaching-staff benchmark: a school of 200 teachers and 2,000 weekly slots (bench/staff/generate.py),
 # then GET /api/classrooms/{id}/timetables (a class of 50 slots), GET /api/schools/{id}/teachers (200
 # teachers with their courses and contract type) and GET /api/memberships/{id}/timetables, with wrk at
-# 16 connections on loopback; on SQLite, then on PostgreSQL. Target: p99 < 10 ms.
+# 16 connections on loopback; on SQLite, then on PostgreSQL. Target: p99 < 10 ms. Each engine is measured
+# twice: as served (repeated reads come from the kept answers) and with NORBELA_ANSWER_CACHE_MB=0 (every
+# request reads the store).
 # Settings: DURATION (default 10s), CONNECTIONS (16), NORBELA_BUILD_DIR.
 DEFAULT_CONNECTIONS=16
 source "$(dirname "$0")/../lib.sh"
@@ -22,9 +24,18 @@ bench_engine() {
   else
     psql -q -v ON_ERROR_STOP=1 "$database" -f "$data/bench.sql" >/dev/null
   fi
-  "$SERVER" serve --no-access-log 2>"$data/server.log" &
+  trap "rm -rf '$data'" RETURN
+  for cache in 64 0; do
+    bench_server "$name" "$base" "$data" "$cache"
+  done
+}
+
+# bench_server NAME BASE DATA CACHE_MB: one server on the prepared data, the three routes.
+bench_server() {
+  local name=$1 base=$2 data=$3 cache=$4
+  NORBELA_ANSWER_CACHE_MB="$cache" "$SERVER" serve --no-access-log 2>"$data/server.log" &
   local pid=$!
-  trap "kill -TERM $pid 2>/dev/null || true; wait $pid 2>/dev/null || true; rm -rf '$data'" RETURN
+  trap "kill -TERM $pid 2>/dev/null || true; wait $pid 2>/dev/null || true" RETURN
   wait_healthy "$base"
   local token
   token="$(curl -fsS -X POST "$base/api/login" -H 'Content-Type: application/json' \
@@ -37,9 +48,12 @@ bench_engine() {
     python3 -c 'import sys,json;print(json.load(sys.stdin)["total"])')"
 
   echo
-  echo "== $name ($teachers enseignants, $slots créneaux dans la classe mesurée) =="
+  local mode="réponses gardées"
+  [ "$cache" = 0 ] && mode="sans cache"
+  echo "== $name, $mode ($teachers enseignants, $slots créneaux dans la classe mesurée) =="
   printf '%-40s %12s %10s %10s\n' "route" "req/s" "p50" "p99"
   for route in /api/classrooms/100000/timetables /api/schools/1000/teachers /api/memberships/100000/timetables; do
+    curl -fsS "$base$route" -H "Authorization: Bearer $token" >/dev/null  # warm-up: steady state is measured
     local out
     out="$(wrk -t2 -c"$CONNECTIONS" -d"$DURATION" --latency -H "Authorization: Bearer $token" "$base$route")"
     if echo "$out" | grep -q 'Non-2xx'; then

@@ -55,6 +55,7 @@ App::App(Services& services) : services_(services), cache_(services.settings.ans
     if (!services.settings.publicUrl.empty()) origins_.push_back(originOf(services.settings.publicUrl));
     for (const auto& o : services.settings.uiOrigins) origins_.push_back(o);
     registerAllRoutes(router_, services);
+    if (cache_.enabled()) services_.db->changeStamp();  // starts watching for commits before the first request
 }
 
 std::size_t App::bodyLimit(std::string_view method, std::string_view target) const {
