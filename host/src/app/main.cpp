@@ -18,6 +18,7 @@ std::span<const norbela::embed::EmbeddedAsset> ui_assets();
 
 int main(int argc, char** argv) {
   using namespace norbela::app;
+  trace_startup("main");
   const std::vector<std::string> args(argv + 1, argv + argc);
 
   std::optional<AppConfiguration> config;
@@ -31,6 +32,7 @@ int main(int argc, char** argv) {
     }
   });
   if (!config) return report_configuration_failure(error, std::cerr);
+  trace_startup("configuration built");
 
   if (config->launch.install_desktop_entry) return install_desktop_entry(process_environment());
 

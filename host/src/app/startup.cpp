@@ -1,6 +1,11 @@
 #include "app/startup.hpp"
 
 #include <pthread.h>
+#include <time.h>
+#include <unistd.h>
+
+#include <fstream>
+#include <sstream>
 
 #include <cstdio>
 #include <cstdlib>
@@ -28,7 +33,43 @@ std::string one_line(std::string_view text) {
   return line;
 }
 
+// Seconds since boot at which this process was created (field 22 of /proc/self/stat), so that
+// the time spent loading libraries before main() counts too.
+double process_start_seconds() {
+  std::ifstream stat("/proc/self/stat");
+  std::string text((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
+  const auto end_of_name = text.rfind(')');
+  if (end_of_name == std::string::npos) return -1;
+  std::istringstream fields(text.substr(end_of_name + 2));
+  std::string field;
+  for (int i = 3; i <= 22 && fields >> field; ++i) {
+  }
+  const long ticks = sysconf(_SC_CLK_TCK);
+  return ticks > 0 ? std::stod(field) / static_cast<double>(ticks) : -1;
+}
+
+double boot_clock_seconds() {
+  timespec now{};
+  clock_gettime(CLOCK_BOOTTIME, &now);
+  return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) / 1e9;
+}
+
 }  // namespace
+
+bool startup_tracing() {
+  static const bool enabled = [] {
+    const char* value = std::getenv("NORBELA_TRACE_STARTUP");
+    return value && value[0] == '1';
+  }();
+  return enabled;
+}
+
+void trace_startup(std::string_view step) {
+  if (!startup_tracing()) return;
+  static const double started = process_start_seconds();
+  std::fprintf(stderr, "startup: +%.3f s %.*s\n", boot_clock_seconds() - started, static_cast<int>(step.size()),
+               step.data());
+}
 
 bool run_on_context_build_thread(const std::function<void()>& work, std::size_t stack_size) {
   pthread_attr_t attributes;

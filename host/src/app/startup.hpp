@@ -27,4 +27,10 @@ int report_configuration_failure(std::string_view error, std::ostream& err);
 // Writes "error while running the application: <error>" and aborts.
 [[noreturn]] void abort_running(std::string_view error);
 
+// Start-up timing (NORBELA_TRACE_STARTUP=1, read by bench/host-start): writes
+// "startup: +0.123 s <step>" to standard error, the time counted from the process's creation.
+// Does nothing otherwise. Thread-safe.
+void trace_startup(std::string_view step);
+bool startup_tracing();
+
 }  // namespace norbela::app

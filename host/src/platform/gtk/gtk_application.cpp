@@ -3,6 +3,7 @@
 
 #include <cstdio>
 
+#include "app/startup.hpp"
 #include "platform/gtk/gtk_host.hpp"
 
 namespace norbela::platform::gtk {
@@ -86,12 +87,16 @@ class GtkApplicationHost final : public Application {
     auto& host = *static_cast<GtkHost*>(data);
     const auto url = host.router(arguments_of(command_line));
     if (!host.window) {
+      app::trace_startup("toolkit ready");
       host.context = create_web_context(host);
       host.content = create_content_manager(host);
       host.settings = create_settings(host);
       host.view = create_main_view(host);
-      host.window = create_main_window(host, host.view);
+      app::trace_startup("web view created");
       webkit_web_view_load_uri(host.view, url.empty() ? host.setup.start_url.c_str() : url.c_str());
+      app::trace_startup("load requested");
+      host.window = create_main_window(host, host.view);
+      app::trace_startup("window shown");
       return 0;
     }
     if (!url.empty() && host.view) webkit_web_view_load_uri(host.view, url.c_str());

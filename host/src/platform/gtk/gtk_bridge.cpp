@@ -2,6 +2,7 @@
 #include <cstdio>
 
 #include "app/navigation_policy.hpp"
+#include "app/startup.hpp"
 #include "bridge/bridge_script.hpp"
 #include "platform/gtk/gtk_host.hpp"
 
@@ -35,7 +36,9 @@ void on_command_message(WebKitUserContentManager*, WebKitJavascriptResult* resul
 }
 
 void on_console_message(WebKitUserContentManager*, WebKitJavascriptResult* result, gpointer) {
-  std::fprintf(stderr, "norbela: console %s\n", message_text(result).c_str());
+  const auto text = message_text(result);
+  if (text == "startup: page scripts done") app::trace_startup("page scripts done");
+  std::fprintf(stderr, "norbela: console %s\n", text.c_str());
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 
 #include <vector>
 
+#include "app/startup.hpp"
 #include "platform/gtk/gtk_host.hpp"
 
 namespace norbela::platform::gtk {
@@ -37,6 +38,12 @@ WebKitWebContext* create_web_context(GtkHost& host) {
                      handle_download(*static_cast<GtkHost*>(data), download);
                    }),
                    &host);
+
+  if (app::startup_tracing())
+    g_signal_connect(context, "initialize-web-extensions", G_CALLBACK(+[](WebKitWebContext*, gpointer) {
+                       app::trace_startup("web process launching");
+                     }),
+                     nullptr);
 
   if (setup.automation) {
     webkit_web_context_set_automation_allowed(context, TRUE);

@@ -1,6 +1,9 @@
 // app://localhost: every request is answered by the host's SchemeHandler from memory.
 #include <libsoup/soup.h>
 
+#include <string>
+
+#include "app/startup.hpp"
 #include "platform/gtk/gtk_host.hpp"
 
 namespace norbela::platform::gtk {
@@ -9,10 +12,14 @@ namespace {
 
 void on_scheme_request(WebKitURISchemeRequest* request, gpointer data) {
   auto& host = *static_cast<GtkHost*>(data);
+  if (app::startup_tracing()) app::trace_startup(std::string("request ") + webkit_uri_scheme_request_get_path(request));
   SchemeResponse answer = host.scheme->handle(webkit_uri_scheme_request_get_uri(request));
 
-  const gsize size = answer.body.size();
-  GBytes* bytes = g_bytes_new(answer.body.data(), size);
+  // The stream reads the decompressed body in place; it is freed with the stream.
+  auto* body = new std::string(std::move(answer.body));
+  const gsize size = body->size();
+  GBytes* bytes = g_bytes_new_with_free_func(body->data(), size, [](gpointer data) { delete static_cast<std::string*>(data); },
+                                             body);
   GInputStream* stream = g_memory_input_stream_new_from_bytes(bytes);
   g_bytes_unref(bytes);
 

@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "app/navigation_policy.hpp"
+#include "app/startup.hpp"
 #include "platform/gtk/gtk_host.hpp"
 
 namespace norbela::platform::gtk {
@@ -131,6 +132,12 @@ WebKitWebView* create_main_view(GtkHost& host) {
                                             host.settings, "user-content-manager", host.content,
                                             "is-controlled-by-automation", host.setup.automation ? TRUE : FALSE, nullptr));
   connect_common(host, view);
+  if (app::startup_tracing())
+    g_signal_connect(view, "load-changed", G_CALLBACK(+[](WebKitWebView*, WebKitLoadEvent event, gpointer) {
+                       if (event == WEBKIT_LOAD_COMMITTED) app::trace_startup("load committed");
+                       if (event == WEBKIT_LOAD_FINISHED) app::trace_startup("load finished");
+                     }),
+                     nullptr);
   return view;
 }
 
