@@ -21,3 +21,29 @@ wait_healthy() {
   echo "Le serveur $1 ne répond pas." >&2
   return 1
 }
+
+# Signs in as the demo director on $1 and prints the access token (demo password of the benchmarks).
+director_token() {
+  curl -fsS -X POST "$1/api/login" -H 'Content-Type: application/json' \
+    -d '{"username":"directeur@lauriers.test","password":"Bench-password-2026"}' |
+    python3 -c 'import sys,json;print(json.load(sys.stdin)["token"])'
+}
+
+# measure_route URL TOKEN: one warm-up request, then wrk with $CONNECTIONS for $DURATION; prints
+# "req/s p50 p99". Any non-2xx answer fails the run.
+measure_route() {
+  local url=$1 token=$2 out
+  curl -fsS "$url" -H "Authorization: Bearer $token" >/dev/null  # steady state is what is measured
+  out="$(wrk -t2 -c"$CONNECTIONS" -d"$DURATION" --latency -H "Authorization: Bearer $token" \
+    -H 'Accept: application/ld+json' "$url")"
+  if echo "$out" | grep -q 'Non-2xx'; then
+    echo "Réponses en erreur sur $url :" >&2
+    echo "$out" >&2
+    return 1
+  fi
+  echo "$(echo "$out" | awk '/Requests\/sec/ {print $2}') $(echo "$out" | awk '$1 == "50%" {print $2}')" \
+    "$(echo "$out" | awk '$1 == "99%" {print $2}')"
+}
+
+# Answer-cache mode of a server run, as printed in the headings ("0" MiB = every request reads the store).
+cache_mode() { [ "$1" = 0 ] && echo "sans cache" || echo "réponses gardées"; }

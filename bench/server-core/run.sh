@@ -30,30 +30,16 @@ bench_server() {
   local pid=$!
   trap "kill -TERM $pid 2>/dev/null || true; wait $pid 2>/dev/null || true" RETURN
   wait_healthy "$base"
-  local token
-  token="$(curl -fsS -X POST "$base/api/login" -H 'Content-Type: application/json' \
-    -d '{"username":"directeur@lauriers.test","password":"Bench-password-2026"}' |
-    python3 -c 'import sys,json;print(json.load(sys.stdin)["token"])')"
+  local token; token="$(director_token "$base")"
 
   echo
-  local mode="réponses gardées"
-  [ "$cache" = 0 ] && mode="sans cache"
-  echo "== $name, $mode =="
+  echo "== $name, $(cache_mode "$cache") =="
   printf '%-28s %12s %10s %8s\n' "route" "req/s" "p99" "ratio"
   local ceiling=""
   for route in /api/_bench/bare /api/me/roles /api/dashboard/director /api/notifications; do
-    curl -fsS "$base$route" -H "Authorization: Bearer $token" >/dev/null  # warm-up: steady state is measured
-    local out
-    out="$(wrk -t2 -c"$CONNECTIONS" -d"$DURATION" --latency -H "Authorization: Bearer $token" \
-      -H 'Accept: application/ld+json' "$base$route")"
-    if echo "$out" | grep -q 'Non-2xx'; then
-      echo "Réponses en erreur sur $route :" >&2
-      echo "$out" >&2
-      return 1
-    fi
-    local rps p99
-    rps="$(echo "$out" | awk '/Requests\/sec/ {print $2}')"
-    p99="$(echo "$out" | awk '$1 == "99%" {print $2}')"
+    local figures rps p50 p99
+    figures="$(measure_route "$base$route" "$token")"
+    read -r rps p50 p99 <<<"$figures"
     [ -z "$ceiling" ] && ceiling="$rps"
     local ratio; ratio="$(python3 -c "print(f'{$rps / $ceiling * 100:.0f}%')")"
     printf '%-28s %12s %10s %8s\n' "$route" "$rps" "$p99" "$ratio"

@@ -37,10 +37,7 @@ bench_server() {
   local pid=$!
   trap "kill -TERM $pid 2>/dev/null || true; wait $pid 2>/dev/null || true" RETURN
   wait_healthy "$base"
-  local token
-  token="$(curl -fsS -X POST "$base/api/login" -H 'Content-Type: application/json' \
-    -d '{"username":"directeur@lauriers.test","password":"Bench-password-2026"}' |
-    python3 -c 'import sys,json;print(json.load(sys.stdin)["token"])')"
+  local token; token="$(director_token "$base")"
   local slots teachers
   slots="$(curl -fsS "$base/api/classrooms/100000/timetables" -H "Authorization: Bearer $token" |
     python3 -c 'import sys,json;print(len(json.load(sys.stdin)["items"]))')"
@@ -48,23 +45,12 @@ bench_server() {
     python3 -c 'import sys,json;print(json.load(sys.stdin)["total"])')"
 
   echo
-  local mode="réponses gardées"
-  [ "$cache" = 0 ] && mode="sans cache"
-  echo "== $name, $mode ($teachers enseignants, $slots créneaux dans la classe mesurée) =="
+  echo "== $name, $(cache_mode "$cache") ($teachers enseignants, $slots créneaux dans la classe mesurée) =="
   printf '%-40s %12s %10s %10s\n' "route" "req/s" "p50" "p99"
   for route in /api/classrooms/100000/timetables /api/schools/1000/teachers /api/memberships/100000/timetables; do
-    curl -fsS "$base$route" -H "Authorization: Bearer $token" >/dev/null  # warm-up: steady state is measured
-    local out
-    out="$(wrk -t2 -c"$CONNECTIONS" -d"$DURATION" --latency -H "Authorization: Bearer $token" "$base$route")"
-    if echo "$out" | grep -q 'Non-2xx'; then
-      echo "Réponses en erreur sur $route :" >&2
-      echo "$out" >&2
-      return 1
-    fi
-    local rps p50 p99
-    rps="$(echo "$out" | awk '/Requests\/sec/ {print $2}')"
-    p50="$(echo "$out" | awk '$1 == "50%" {print $2}')"
-    p99="$(echo "$out" | awk '$1 == "99%" {print $2}')"
+    local figures rps p50 p99
+    figures="$(measure_route "$base$route" "$token")"
+    read -r rps p50 p99 <<<"$figures"
     printf '%-40s %12s %10s %10s\n' "$route" "$rps" "$p50" "$p99"
   done
 }
