@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Enrolment benchmark: 100,000 fee payments are added to the demo school (generate.sql.sh), then with
-# wrk at 16 connections on loopback: the cashier desk list (page 1, a middle page, a search) and
+# wrk at 16 connections on loopback: the cashier desk list (page 1, a middle page, a search, status and
+# method filters on a middle page) and
 # recording payments (pay.lua, one idempotency key per request), against the bare answer
 # /api/health; on SQLite, then on PostgreSQL (scripts/with-postgres.sh). Afterwards the payments
 # created are checked against the answers: no update may be lost.
