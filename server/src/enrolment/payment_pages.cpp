@@ -11,7 +11,6 @@ namespace {
 constexpr const char* kTouchList =
     "INSERT INTO fee_payment_lists (school_id, year_id, revision) VALUES ($1, $2, 1) "
     "ON CONFLICT (school_id, year_id) DO UPDATE SET revision = fee_payment_lists.revision + 1";
-constexpr const char* kListRevision = "SELECT revision FROM fee_payment_lists WHERE school_id = $1 AND year_id = $2";
 
 // Bounds of what is kept: rows per list, lists in all.
 constexpr std::size_t kRowsPerList = 512;
@@ -41,12 +40,11 @@ void touchPaymentList(store::Connection& db, std::int64_t schoolId, std::int64_t
     db.exec(kTouchList, {schoolId, yearId});
 }
 
-PageStart findPageStart(store::Connection& db, const PaymentListKey& list, std::int64_t offset) {
+PageStart findPageStart(const PaymentListKey& list, std::int64_t revision, std::int64_t offset) {
     PageStart start;
     start.listOffset = start.offset = offset;
+    start.revision = revision;
     if (offset <= 0) return start;
-    auto rev = db.one(kListRevision, {list.schoolId, list.yearId});
-    start.revision = rev ? rev->integer(0) : 0;
     std::lock_guard lock(keptMutex);
     auto it = kept.find(keyOf(list));
     if (it == kept.end() || it->second.revision != start.revision) return start;

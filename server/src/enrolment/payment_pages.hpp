@@ -31,7 +31,8 @@ struct PageStart {
     std::optional<std::int64_t> createdAt, id;
 };
 
-PageStart findPageStart(store::Connection& db, const PaymentListKey& list, std::int64_t offset);
+// `revision`: the list's, as read with its count (fee_payment_lists, 0 when absent).
+PageStart findPageStart(const PaymentListKey& list, std::int64_t revision, std::int64_t offset);
 // Keeps the key of the first row of the page read from `start`.
 void keepPageStart(const PaymentListKey& list, const PageStart& start, std::int64_t createdAt, std::int64_t id);
 

@@ -45,7 +45,7 @@ constexpr const char* kSearchRegistrations =
     "WHERE r.school_id = $1 AND r.year_id = $2 AND s.search_key LIKE $3 ESCAPE '\\' LIMIT 1000";
 constexpr const char* kPaymentByReference =
     "SELECT id FROM fee_payments WHERE school_id = $1 AND reference = $2 AND year_id = $3";
-// From the running totals, the year's row (part 0): the count of the list's filter ($3 status and
+// The list's revision (part 2) and, from the running totals, the year's row (part 0): the count of the list's filter ($3 status and
 // $4 method, each null for all), the completed amount and count, the pending count; with $5..$7 also
 // the day-and-month row (part 1): completed payments of the school on the day $5 and in the month
 // $6..$7, every year together.
@@ -55,7 +55,8 @@ constexpr const char* kYearFigures =
     "COALESCE(SUM(CASE WHEN status = 'completed' THEN amount ELSE 0 END), 0), "
     "COALESCE(SUM(CASE WHEN status = 'completed' THEN count ELSE 0 END), 0), "
     "COALESCE(SUM(CASE WHEN status = 'pending' THEN count ELSE 0 END), 0) "
-    "FROM fee_payment_totals WHERE school_id = $1 AND year_id = $2";
+    "FROM fee_payment_totals WHERE school_id = $1 AND year_id = $2 "
+    "UNION ALL SELECT 2, COALESCE(MAX(revision), 0), 0, 0, 0 FROM fee_payment_lists WHERE school_id = $1 AND year_id = $2";
 const std::string kDeskFigures =
     std::string(kYearFigures) +
     " UNION ALL "
@@ -238,6 +239,7 @@ PaymentFilter paymentFilter(http::Context& ctx, std::int64_t schoolId, std::int6
 struct Figures {
     std::int64_t listCount = 0, completedAmount = 0, completedCount = 0, pendingCount = 0;
     std::int64_t dayAmount = 0, dayCount = 0, monthAmount = 0, monthCount = 0;
+    std::int64_t listRevision = 0;  // read in the same statement as the counts
 };
 
 // `today`: the school-local date, when the desk's day and month are wanted too.
@@ -250,7 +252,9 @@ Figures figuresOf(store::Connection& db, std::int64_t schoolId, std::int64_t yea
     }
     Figures out;
     for (const auto& r : db.query(today ? kDeskFigures : std::string(kYearFigures), p).rows) {
-        if (r.integer(0) == 0) {
+        if (r.integer(0) == 2) {
+            out.listRevision = r.integer(1);
+        } else if (r.integer(0) == 0) {
             out.listCount = r.integer(1);
             out.completedAmount = r.integer(2);
             out.completedCount = r.integer(3);
@@ -288,7 +292,7 @@ json::object paymentPage(http::Context& ctx, std::int64_t schoolId, std::int64_t
     PageStart start;
     start.listOffset = start.offset = page.offset();
     if (!f.narrowed && page.offset() > 0 && page.offset() < total) {
-        start = findPageStart(ctx.db, list, page.offset());
+        start = findPageStart(list, fig.listRevision, page.offset());
         if (start.createdAt) {
             params.push_back(*start.createdAt);
             params.push_back(*start.id);
