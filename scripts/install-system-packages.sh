@@ -14,7 +14,7 @@ PACKAGES=(
   libwebkit2gtk-4.1-dev libgtk-3-dev libbrotli-dev libcurl4-openssl-dev libarchive-dev
   # tests and benchmarks
   googletest libgtest-dev libgmock-dev
-  webkit2gtk-driver xvfb xauth chromium chromium-driver poppler-utils wrk python3 sqlite3
+  webkit2gtk-driver xvfb xauth dbus-daemon xdotool matchbox-window-manager chromium chromium-driver poppler-utils wrk python3 sqlite3
   # interface build
   nodejs npm
 )

@@ -4,6 +4,16 @@ import { createServer } from 'node:net';
 
 export const HOST_BINARY = process.env.NORBELA_HOST_BINARY;
 
+// WebDriver codes of the special keys the tests press.
+export const KEYS = { control: '\uE009', end: '\uE010', f11: '\uE03B' };
+
+// A key chord: modifiers held while `key` is pressed, e.g. chord(KEYS.control, 'a').
+export function chord(...keys) {
+  const last = keys.at(-1);
+  const held = keys.slice(0, -1);
+  return [...held.map((k) => ['down', k]), ['down', last], ['up', last], ...held.reverse().map((k) => ['up', k])];
+}
+
 function freePort() {
   return new Promise((resolve, reject) => {
     const server = createServer();
@@ -91,6 +101,19 @@ export async function newSession(driver, args = ['--automation']) {
     windowHandles: () => call('GET', '/window/handles'),
     switchTo: (handle) => call('POST', '/window', { handle }),
     screenshot: () => call('GET', '/screenshot'),
+    // W3C key actions; `keys` is a list of ['down'|'up', key] pairs (e.g. ['down', KEYS.control]).
+    keys: async (keys) => {
+      await call('POST', '/actions', {
+        actions: [{ type: 'key', id: 'keyboard', actions: keys.map(([kind, value]) => ({ type: kind === 'down' ? 'keyDown' : 'keyUp', value })) }],
+      });
+      await call('DELETE', '/actions');
+    },
+    find: (css) => call('POST', '/element', { using: 'css selector', value: css }).then((e) => Object.values(e)[0]),
+    click: (element) => call('POST', `/element/${element}/click`, {}),
+    type: (element, text) => call('POST', `/element/${element}/value`, { text }),
+    alertText: () => call('GET', '/alert/text'),
+    acceptAlert: () => call('POST', '/alert/accept', {}),
+    dismissAlert: () => call('POST', '/alert/dismiss', {}),
     close: () => call('DELETE'),
     async waitReady(pathname) {
       await waitFor(

@@ -1,4 +1,4 @@
-// The main window: size rules, title, icon, F11 and Ctrl+Q.
+// The main window: size rules, title, icon, F11, Ctrl+Q, undo and redo.
 #include <gdk/gdkkeysyms.h>
 
 #include "platform/gtk/gtk_host.hpp"
@@ -21,7 +21,16 @@ gboolean on_key_press(GtkWidget* widget, GdkEventKey* event, gpointer data) {
     g_application_quit(G_APPLICATION(host.app));
     return TRUE;
   }
-  return FALSE;  // editing shortcuts (Ctrl+C/V/X/Z/Y/A) go on to the web view
+  // The web view binds cut, copy, paste and select all itself, but not undo and redo.
+  const bool undo = (event->keyval == GDK_KEY_z || event->keyval == GDK_KEY_Z) && modifiers == GDK_CONTROL_MASK;
+  const bool redo = ((event->keyval == GDK_KEY_z || event->keyval == GDK_KEY_Z) &&
+                     modifiers == (GDK_CONTROL_MASK | GDK_SHIFT_MASK)) ||
+                    ((event->keyval == GDK_KEY_y || event->keyval == GDK_KEY_Y) && modifiers == GDK_CONTROL_MASK);
+  if ((undo || redo) && host.view && gtk_widget_has_focus(GTK_WIDGET(host.view))) {
+    webkit_web_view_execute_editing_command(host.view, undo ? WEBKIT_EDITING_COMMAND_UNDO : WEBKIT_EDITING_COMMAND_REDO);
+    return TRUE;
+  }
+  return FALSE;  // the other editing shortcuts (Ctrl+C/V/X/A) go on to the web view
 }
 
 void set_icon(GtkWindow* window, const std::string& png) {
