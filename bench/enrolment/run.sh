@@ -51,6 +51,9 @@ bench_engine() {
   for route in "/api/health" "/api/cashier/payments?limit=20" "/api/cashier/payments?limit=20&page=$mid" \
                "/api/cashier/payments?limit=20&search=adjovi" "/api/cashier/payments?limit=20&status=completed&method=cash&page=$mid"; do
     local out
+    # One request first, as the other server benchmarks do: the steady state is measured (a deep page's
+    # first visit after a change walks the index once; the later ones start from the row it kept).
+    curl -fsS "$base$route" -H "Authorization: Bearer $token" >/dev/null
     out="$(wrk -t2 -c"$CONNECTIONS" -d"$DURATION" --latency -H "Authorization: Bearer $token" "$base$route")"
     if echo "$out" | grep -q 'Non-2xx'; then echo "Réponses en erreur sur $route :" >&2; echo "$out" >&2; return 1; fi
     printf '%-58s %10s %9s %9s\n' "GET $route" "$(echo "$out" | awk '/Requests\/sec/{print $2}')" \
