@@ -29,6 +29,7 @@ private:
 // server sharing the database drops the answers it cached.
 constexpr const char* kChangesChannel = "norbela_changes";
 constexpr const char* kAnnounceChange = "SELECT pg_notify('norbela_changes', $1)";
+constexpr std::size_t kMaxPrepared = 1000;  // statements kept prepared per connection
 
 // What one server process shares with its connections: its id on the channel and its change counter.
 struct ChangeFeed {
@@ -130,6 +131,11 @@ private:
     const std::string& prepare(std::string_view sql) {
         auto key = std::string(sql);
         if (auto it = names_.find(key); it != names_.end()) return it->second;
+        if (names_.size() >= kMaxPrepared) {
+            // Texts built from input shapes (lists, optional clauses) must not grow the server's memory.
+            execute("DEALLOCATE ALL");
+            names_.clear();
+        }
         std::string name = "s" + std::to_string(names_.size() + 1);
         PgResult res(PQprepare(conn_, name.c_str(), key.c_str(), 0, nullptr));
         check(res.get());

@@ -25,6 +25,8 @@ std::string toSqliteParams(std::string_view sql) {
     return out;
 }
 
+constexpr std::size_t kMaxPrepared = 1000;  // statements kept prepared per connection
+
 // The one statement whose type differs: an auto-numbered key.
 std::string toSqliteScript(std::string sql) {
     const std::string from = "BIGSERIAL PRIMARY KEY", to = "INTEGER PRIMARY KEY";
@@ -47,7 +49,10 @@ public:
             throw StoreError("sqlite: " + msg);
         }
         sqlite3_busy_timeout(db_, 10000);
-        execute("PRAGMA journal_mode=WAL; PRAGMA foreign_keys=ON; PRAGMA synchronous=NORMAL;");
+        // Reads go through the memory map and a 16 MiB page cache per connection instead of copying
+        // pages through read(); sorts stay in memory.
+        execute("PRAGMA journal_mode=WAL; PRAGMA foreign_keys=ON; PRAGMA synchronous=NORMAL; "
+                "PRAGMA mmap_size=268435456; PRAGMA cache_size=-16384; PRAGMA temp_store=MEMORY;");
     }
     ~SqliteConnection() override {
         unlockWriter();
@@ -147,6 +152,11 @@ private:
     sqlite3_stmt* prepare(std::string_view sql) {
         auto key = std::string(sql);
         if (auto it = cache_.find(key); it != cache_.end()) return it->second;
+        if (cache_.size() >= kMaxPrepared) {
+            // Texts built from input shapes (lists, optional clauses) must not grow the memory.
+            for (auto& [_, s] : cache_) sqlite3_finalize(s);
+            cache_.clear();
+        }
         auto text = toSqliteParams(sql);
         sqlite3_stmt* st = nullptr;
         if (sqlite3_prepare_v3(db_, text.c_str(), static_cast<int>(text.size()), SQLITE_PREPARE_PERSISTENT, &st,
@@ -202,9 +212,12 @@ public:
     }
     // True when the version moved since the last call (and on a read failure, to be safe).
     bool moved() {
+        int rc = sqlite3_step(st_);
+        auto v = rc == SQLITE_ROW ? sqlite3_column_int64(st_, 0) : -1;
+        // Reset at once: a stepped statement keeps a read open, and an open read stops the WAL from
+        // being checkpointed back to its start.
         sqlite3_reset(st_);
-        if (sqlite3_step(st_) != SQLITE_ROW) return true;
-        auto v = sqlite3_column_int64(st_, 0);
+        if (rc != SQLITE_ROW) return true;
         bool changed = v != last_;
         last_ = v;
         return changed;
