@@ -36,6 +36,21 @@ function descendants(root) {
   return all;
 }
 
+// CPU seconds (user + system) spent so far by the process and its descendants that are alive:
+// less sensitive than the wall time to other work on a shared machine.
+function cpuSeconds(root) {
+  const ticksPerSecond = 100;
+  let ticks = 0;
+  for (const pid of descendants(root)) {
+    try {
+      const stat = readFileSync(`/proc/${pid}/stat`, 'utf8');
+      const fields = stat.slice(stat.lastIndexOf(')') + 2).split(' ');
+      ticks += Number(fields[11]) + Number(fields[12]);
+    } catch { /* gone */ }
+  }
+  return ticks / ticksPerSecond;
+}
+
 function pssKiB(root) {
   let total = 0;
   const names = [];
@@ -62,19 +77,22 @@ async function runHost() {
   const started = performance.now();
   const child = spawn(hostBinary, [], { detached: true, stdio: ['ignore', 'ignore', 'pipe'],
     env: { ...process.env, NORBELA_PROFILE_DIR: profile, NORBELA_TRACE_STARTUP: '1' } });
+  let buffer = '';
   const ready = await new Promise((resolve, reject) => {
-    let buffer = '';
     const timer = setTimeout(() => reject(new Error(`host not ready: ${buffer}`)), 30000);
     child.stderr.on('data', (chunk) => {
       buffer += chunk;
       if (buffer.includes('startup: page scripts done')) { clearTimeout(timer); resolve(performance.now() - started); }
     });
   });
+  const cpu = cpuSeconds(child.pid);
   await sleep(SETTLE_MS);
   const memory = pssKiB(child.pid);
   await stop(child);
   rmSync(profile, { recursive: true, force: true });
-  return { seconds: ready / 1000, memory };
+  const lines = buffer.split('\n').filter((line) => /^startup: \+/.test(line));
+  const steps = lines.slice(0, lines.findIndex((line) => line.endsWith('page scripts done')) + 1);
+  return { seconds: ready / 1000, cpu, memory, steps };
 }
 
 async function serveInterface() {
@@ -108,11 +126,12 @@ async function runChromium(site) {
   { detached: true, stdio: 'ignore' });
   const ready = await Promise.race([readyPromise.then(() => performance.now() - started), sleep(30000).then(() => null)]);
   if (ready === null) throw new Error('chromium not ready');
+  const cpu = cpuSeconds(child.pid);
   await sleep(SETTLE_MS);
   const memory = pssKiB(child.pid);
   await stop(child);
   rmSync(profile, { recursive: true, force: true });
-  return { seconds: ready / 1000, memory };
+  return { seconds: ready / 1000, cpu, memory };
 }
 
 const median = (values) => {
@@ -133,11 +152,15 @@ site.server.close();
 const summary = (label, list) => {
   const seconds = median(list.map((r) => r.seconds));
   const mib = median(list.map((r) => r.memory.total)) / 1024;
-  console.log(`${label.padEnd(10)} median start ${seconds.toFixed(3)} s   median total PSS ${mib.toFixed(1)} MiB   ` +
+  const cpu = median(list.map((r) => r.cpu));
+  console.log(`${label.padEnd(10)} median start ${seconds.toFixed(3)} s   CPU to ready ${cpu.toFixed(2)} s   ` +
+    `median total PSS ${mib.toFixed(1)} MiB   ` +
     `(${list.at(-1).memory.names.length} processes: ${[...new Set(list.at(-1).memory.names)].join(', ')})`);
-  return { seconds, mib };
+  return { seconds, mib, cpu };
 };
 const h = summary('norbela', host);
 const c = summary('chromium', chromium);
-console.log(`ratio host/chromium: start ${(h.seconds / c.seconds).toFixed(2)}, memory ${(h.mib / c.mib).toFixed(2)}`);
+console.log(`ratio host/chromium: start ${(h.seconds / c.seconds).toFixed(2)}, CPU ${(h.cpu / c.cpu).toFixed(2)}, ` +
+  `memory ${(h.mib / c.mib).toFixed(2)}`);
+console.log(`norbela's steps in its last launch (seconds since the process was created):\n  ${host.at(-1).steps.join('\n  ')}`);
 console.log(`goals: start <= 0.35 s: ${h.seconds <= 0.35 ? 'met' : 'NOT met'}; total PSS <= 220 MiB: ${h.mib <= 220 ? 'met' : 'NOT met'}`);
