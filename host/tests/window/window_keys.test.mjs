@@ -33,7 +33,11 @@ describe('keys and dialogs', { timeout: 120000, skip: missingTools.length ? `mis
   let driver;
   let session;
   let window;
-  const press = (...keys) => xdotool('key', '--clearmodifiers', '--window', window, ...keys);
+  // Real key events (XTEST) to the focused window; --window would send synthetic ones instead.
+  const press = (...keys) => {
+    xdotool('windowactivate', '--sync', window);
+    xdotool('key', '--clearmodifiers', '--delay', '40', ...keys);
+  };
 
   before(async () => {
     windowManager = spawn('matchbox-window-manager', ['-use_titlebar', 'yes'], { stdio: 'ignore' });
@@ -57,9 +61,14 @@ describe('keys and dialogs', { timeout: 120000, skip: missingTools.length ? `mis
       document.body.append(field);
       return true;`);
     await session.click(await session.find('#norbela-test-field'));
+    // Keys go to the window that has the X focus: wait until the page sees the focus in its field.
+    await waitFor(async () => {
+      xdotool('windowactivate', '--sync', window);
+      return session.run(`return document.hasFocus() && document.activeElement?.id === 'norbela-test-field';`);
+    }, { what: 'the focus in the field' });
     const value = () => session.run(`return document.getElementById('norbela-test-field').value;`);
     const steps = [
-      [['B', 'o', 'n', 'j', 'o', 'u', 'r'], 'Bonjour', 'typing'],
+      [['shift+b', 'o', 'n', 'j', 'o', 'u', 'r'], 'Bonjour', 'typing'],
       [['ctrl+a', 'ctrl+x'], '', 'select all and cut'],
       [['ctrl+v'], 'Bonjour', 'paste'],
       [['ctrl+a', 'ctrl+c', 'End', 'ctrl+v'], 'BonjourBonjour', 'copy and paste at the end'],
