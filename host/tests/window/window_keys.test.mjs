@@ -61,11 +61,15 @@ describe('keys and dialogs', { timeout: 120000, skip: missingTools.length ? `mis
       document.body.append(field);
       return true;`);
     await session.click(await session.find('#norbela-test-field'));
-    // Keys go to the window that has the X focus: wait until the page sees the focus in its field.
+    // Keys go to the window that has the X focus, once the window manager has given it: press Shift
+    // (which changes nothing in a field) until the page sees a key in its field.
+    await session.run(`window.__keys = 0;
+      document.getElementById('norbela-test-field').addEventListener('keydown', () => { window.__keys += 1; });
+      return true;`);
     await waitFor(async () => {
-      xdotool('windowactivate', '--sync', window);
-      return session.run(`return document.hasFocus() && document.activeElement?.id === 'norbela-test-field';`);
-    }, { what: 'the focus in the field' });
+      press('shift');
+      return session.run('return window.__keys > 0;');
+    }, { interval: 200, what: 'keys reaching the field' });
     const value = () => session.run(`return document.getElementById('norbela-test-field').value;`);
     const steps = [
       [['shift+b', 'o', 'n', 'j', 'o', 'u', 'r'], 'Bonjour', 'typing'],
