@@ -40,14 +40,18 @@ void touchPaymentList(store::Connection& db, std::int64_t schoolId, std::int64_t
     db.exec(kTouchList, {schoolId, yearId});
 }
 
-PageStart findPageStart(const PaymentListKey& list, std::int64_t revision, std::int64_t offset) {
+namespace {
+
+// `revision`: the one the start must hold for; none: the one kept.
+PageStart pageStart(const PaymentListKey& list, std::optional<std::int64_t> revision, std::int64_t offset) {
     PageStart start;
     start.listOffset = start.offset = offset;
-    start.revision = revision;
+    start.revision = revision.value_or(0);
     if (offset <= 0) return start;
     std::lock_guard lock(keptMutex);
     auto it = kept.find(keyOf(list));
-    if (it == kept.end() || it->second.revision != start.revision) return start;
+    if (it == kept.end() || (revision && it->second.revision != *revision)) return start;
+    start.revision = it->second.revision;
     auto& rows = it->second.rows;
     auto after = rows.upper_bound(offset);
     if (after == rows.begin()) return start;
@@ -57,6 +61,14 @@ PageStart findPageStart(const PaymentListKey& list, std::int64_t revision, std::
     start.id = at->second.id;
     return start;
 }
+
+}  // namespace
+
+PageStart findPageStart(const PaymentListKey& list, std::int64_t revision, std::int64_t offset) {
+    return pageStart(list, revision, offset);
+}
+
+PageStart peekPageStart(const PaymentListKey& list, std::int64_t offset) { return pageStart(list, std::nullopt, offset); }
 
 void keepPageStart(const PaymentListKey& list, const PageStart& start, std::int64_t createdAt, std::int64_t id) {
     if (start.listOffset <= 0) return;

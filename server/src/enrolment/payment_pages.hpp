@@ -33,6 +33,9 @@ struct PageStart {
 
 // `revision`: the list's, as read with its count (fee_payment_lists, 0 when absent).
 PageStart findPageStart(const PaymentListKey& list, std::int64_t revision, std::int64_t offset);
+// The same from the rows kept under whatever revision is kept (`revision` says which), for a read
+// that learns the list's revision in the same statement as its page.
+PageStart peekPageStart(const PaymentListKey& list, std::int64_t offset);
 // Keeps the key of the first row of the page read from `start`.
 void keepPageStart(const PaymentListKey& list, const PageStart& start, std::int64_t createdAt, std::int64_t id);
 

@@ -35,11 +35,29 @@ constexpr const char* kBookTotals =
 constexpr const char* kParents = "SELECT user_id FROM student_parents WHERE student_id = $1";
 constexpr const char* kStudentAndClass =
     "SELECT s.lastname, s.firstname, s.id_number, c.full_name FROM students s, classrooms c WHERE s.id = $1 AND c.id = $2";
-constexpr const char* kAllSchools = "SELECT id, name, timezone, NULL FROM schools ORDER BY id";
-constexpr const char* kMySchoolsWithRoles =
-    "SELECT s.id, s.name, s.timezone, r.role FROM memberships m JOIN schools s ON s.id = m.school_id "
-    "LEFT JOIN membership_roles r ON r.membership_id = m.id WHERE m.user_id = $1 AND m.status = 'active' "
-    "ORDER BY m.created_at, m.id";
+// What a list request needs to know about its caller, in one read; rows by part (first column):
+// 0 the caller's administrator flag; 1 (desk) his active memberships in membership order, each role
+// on a row, with the school's name and zone; 2 (desk) every school, when he is an administrator;
+// 3 the academic year: the asked one, else the year in progress.
+constexpr const char* kCallerFlag = "SELECT 0, is_admin, 0, 0, NULL, NULL, NULL FROM users WHERE id = $1";
+constexpr const char* kDeskSchools =
+    " UNION ALL SELECT 1, m.created_at, m.id, s.id, s.name, s.timezone, r.role FROM memberships m "
+    "JOIN schools s ON s.id = m.school_id LEFT JOIN membership_roles r ON r.membership_id = m.id "
+    "WHERE m.user_id = $1 AND m.status = 'active' "
+    "UNION ALL SELECT 2, 0, s.id, s.id, s.name, s.timezone, NULL FROM schools s "
+    "WHERE EXISTS (SELECT 1 FROM users u WHERE u.id = $1 AND u.is_admin = 1)";
+// 1 (one school, $2) the caller's roles there, each on a row (a membership without roles: one row, null);
+// 2 the school itself with its zone.
+constexpr const char* kSchoolOfList =
+    " UNION ALL SELECT 1, 0, m.id, m.school_id, NULL, NULL, r.role FROM memberships m "
+    "LEFT JOIN membership_roles r ON r.membership_id = m.id WHERE m.user_id = $1 AND m.school_id = $2 AND m.status = 'active' "
+    "UNION ALL SELECT 2, 0, 0, s.id, NULL, s.timezone, NULL FROM schools s WHERE s.id = $2";
+// `$Y`: the number of the year's parameter.
+constexpr const char* kAskedYear = " UNION ALL SELECT 3, 0, 0, id, NULL, NULL, NULL FROM academic_years WHERE id = $Y";
+constexpr const char* kYearInProgress =
+    " UNION ALL SELECT 3, 0, 0, y.id, NULL, NULL, NULL FROM (SELECT id FROM academic_years "
+    "ORDER BY in_progress DESC, start_year DESC LIMIT 1) y";
+constexpr const char* kCallerOrder = " ORDER BY 1, 2, 3";
 constexpr const char* kSearchRegistrations =
     "SELECT r.id FROM registrations r JOIN students s ON s.id = r.student_id "
     "WHERE r.school_id = $1 AND r.year_id = $2 AND s.search_key LIKE $3 ESCAPE '\\' LIMIT 1000";
@@ -94,6 +112,45 @@ json::object paymentRow(const store::Row& r, const std::string& tz) {
         {"registrationId", json::id(r.integer(9))},
         {"student", json::object{{"fullname", r.text(10) + " " + r.text(11)}, {"idNumber", r.text(13)}}},
         {"classroom", json::object{{"fullName", r.text(12)}}}};
+}
+
+// Reads the caller's flag, `middle` (parts 1 and 2) and the year in one statement; the year asked is
+// the last parameter. A malformed `yearId` reads the year in progress here and is refused by
+// `yearOfRead`, at the moment `yearOf` would refuse it.
+store::Result callerRead(http::Context& ctx, const char* middle, store::Params params) {
+    std::optional<std::int64_t> asked;
+    try {
+        asked = ctx.queryId("yearId");
+    } catch (const ApiError&) {
+    }
+    std::string sql = std::string(kCallerFlag) + middle;
+    if (asked) {
+        params.push_back(*asked);
+        std::string year = kAskedYear;
+        year.replace(year.find("$Y"), 2, "$" + std::to_string(params.size()));
+        sql += year;
+    } else {
+        sql += kYearInProgress;
+    }
+    sql += kCallerOrder;
+    return ctx.db.query(sql, params);
+}
+
+bool callerIsAdmin(http::Context& ctx, const store::Result& read) {
+    bool admin = false;
+    for (const auto& r : read.rows)
+        if (r.integer(0) == 0) admin = r.integer(1) != 0;
+    ctx.adminMemo = admin;
+    return admin;
+}
+
+// The year of the request (part 3 of the read), refused as `yearOf` refuses it.
+std::int64_t yearOfRead(http::Context& ctx, const store::Result& read) {
+    auto asked = ctx.queryId("yearId");
+    for (const auto& r : read.rows)
+        if (r.integer(0) == 3) return r.integer(3);
+    if (asked) throw unprocessable("Année scolaire introuvable.", "yearId");
+    throw conflict("Aucune année scolaire n'est définie.");
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -242,29 +299,74 @@ struct Figures {
     std::int64_t listRevision = 0;  // read in the same statement as the counts
 };
 
-// `today`: the school-local date, when the desk's day and month are wanted too.
-Figures figuresOf(store::Connection& db, std::int64_t schoolId, std::int64_t yearId, const PaymentFilter& f,
-                  const std::optional<std::string>& today) {
+// Parameters of the figures: school, year, the list's status and method; with `today` (school-local),
+// the day and the month's bounds, for the desk.
+store::Params figureParams(std::int64_t schoolId, std::int64_t yearId, const PaymentFilter& f,
+                           const std::optional<std::string>& today) {
     store::Params p{schoolId, yearId, store::optText(f.status), store::optText(f.method)};
     if (today) {
         auto month = today->substr(0, 7);
         p.insert(p.end(), {*today, month + "-01", month + "-31"});
     }
+    return p;
+}
+
+// The figures among the rows of parts 0 to 2.
+Figures figuresFrom(const store::Result& rows) {
     Figures out;
-    for (const auto& r : db.query(today ? kDeskFigures : std::string(kYearFigures), p).rows) {
-        if (r.integer(0) == 2) {
+    for (const auto& r : rows.rows) {
+        auto part = r.integer(0);
+        if (part == 2) {
             out.listRevision = r.integer(1);
-        } else if (r.integer(0) == 0) {
+        } else if (part == 0) {
             out.listCount = r.integer(1);
             out.completedAmount = r.integer(2);
             out.completedCount = r.integer(3);
             out.pendingCount = r.integer(4);
-        } else {
+        } else if (part == 1) {
             out.dayAmount = r.integer(1);
             out.dayCount = r.integer(2);
             out.monthAmount = r.integer(3);
             out.monthCount = r.integer(4);
         }
+    }
+    return out;
+}
+
+// `today`: the school-local date, when the desk's day and month are wanted too.
+Figures figuresOf(store::Connection& db, std::int64_t schoolId, std::int64_t yearId, const PaymentFilter& f,
+                  const std::optional<std::string>& today) {
+    return figuresFrom(db.query(today ? kDeskFigures : std::string(kYearFigures), figureParams(schoolId, yearId, f, today)));
+}
+
+// The select of a page's ids, newest first: `where` and its parameters, then the start's key when
+// the page starts from a kept row, the page size and what is left to skip (added to `params`).
+std::string pageIdsSelect(const std::string& where, store::Params& params, const PageStart& start, std::int64_t limit) {
+    auto sql = "SELECT p.id, p.created_at FROM fee_payments p WHERE " + where;
+    if (start.createdAt) {
+        params.push_back(*start.createdAt);
+        params.push_back(*start.id);
+        sql += " AND (p.created_at, p.id) <= ($" + std::to_string(params.size() - 1) + ", $" +
+               std::to_string(params.size()) + ")";
+    }
+    params.push_back(limit);
+    params.push_back(start.offset);
+    return sql + " ORDER BY p.created_at DESC, p.id DESC LIMIT $" + std::to_string(params.size() - 1) + " OFFSET $" +
+           std::to_string(params.size());
+}
+
+struct PageIds {
+    std::vector<std::int64_t> ids;
+    std::int64_t firstCreatedAt = 0;
+};
+
+PageIds readPageIds(store::Connection& db, const std::string& where, store::Params params, const PageStart& start,
+                    std::int64_t limit) {
+    PageIds out;
+    auto sql = pageIdsSelect(where, params, start, limit);
+    for (const auto& r : db.query(sql, params).rows) {
+        if (out.ids.empty()) out.firstCreatedAt = r.integer(1);
+        out.ids.push_back(r.integer(0));
     }
     return out;
 }
@@ -276,63 +378,76 @@ json::object paymentPage(http::Context& ctx, std::int64_t schoolId, std::int64_t
     auto f = paymentFilter(ctx, schoolId, yearId);
     std::int64_t total;
     Figures fig;
-    if (f.narrowed) {
-        total = ctx.db.one("SELECT COUNT(*) FROM fee_payments p WHERE " + f.where, f.params)->integer(0);
-        if (figures) fig = figuresOf(ctx.db, schoolId, yearId, f, today);
-    } else {
-        // Without a search the running totals give the count at once.
-        fig = figuresOf(ctx.db, schoolId, yearId, f, today);
-        total = fig.listCount;
-    }
-    if (figures) *figures = fig;
-    auto params = f.params;
-    auto where = f.where;
-    // A deep page of a whole list starts from a row kept from an earlier read near it.
+    PageIds ids;
     PaymentListKey list{schoolId, yearId, f.status, f.method};
     PageStart start;
     start.listOffset = start.offset = page.offset();
-    if (!f.narrowed && page.offset() > 0 && page.offset() < total) {
-        start = findPageStart(list, fig.listRevision, page.offset());
-        if (start.createdAt) {
-            params.push_back(*start.createdAt);
-            params.push_back(*start.id);
-            where += " AND (p.created_at, p.id) <= ($" + std::to_string(params.size() - 1) + ", $" +
-                     std::to_string(params.size()) + ")";
-        }
-    }
-    params.push_back(page.limit);
-    params.push_back(start.offset);
-    auto n = params.size();
-    json::array items;
-    if (page.offset() < total || f.narrowed) {
-        // The page is chosen on the payments index alone, then its rows are read by id: one plan
-        // whatever the page size and offset.
-        auto ids = ctx.db.query("SELECT p.id, p.created_at FROM fee_payments p WHERE " + where +
-                                    " ORDER BY p.created_at DESC, p.id DESC LIMIT $" + std::to_string(n - 1) +
-                                    " OFFSET $" + std::to_string(n),
-                                params);
-        if (!ids.rows.empty()) {
-            if (!f.narrowed) keepPageStart(list, start, ids.rows.front().integer(1), ids.rows.front().integer(0));
-            store::Params idParams;
-            std::string in;
-            for (const auto& r : ids.rows) {
-                idParams.push_back(r.integer(0));
-                in += (in.empty() ? "$" : ", $") + std::to_string(idParams.size());
+    if (f.narrowed) {
+        total = ctx.db.one("SELECT COUNT(*) FROM fee_payments p WHERE " + f.where, f.params)->integer(0);
+        if (figures) fig = figuresOf(ctx.db, schoolId, yearId, f, today);
+        ids = readPageIds(ctx.db, f.where, f.params, start, page.limit);
+    } else {
+        // Without a search the running totals give the count, read in one statement with the list's
+        // revision and the page's ids. A deep page starts from a row kept from an earlier read near
+        // it, taken under the revision kept; when the statement shows another revision, the page is
+        // read again from what holds for the revision read.
+        if (page.offset() > 0) start = peekPageStart(list, page.offset());
+        auto p = figureParams(schoolId, yearId, f, today);
+        std::string where = "p.school_id = $1 AND p.year_id = $2";
+        if (f.status) where += " AND p.status = $3";
+        if (f.method) where += " AND p.method = $4";
+        auto sql = (today ? kDeskFigures : std::string(kYearFigures)) + " UNION ALL SELECT 3, page.id, page.created_at, 0, 0 FROM (" +
+                   pageIdsSelect(where, p, start, page.limit) + ") page ORDER BY 1, 3 DESC, 2 DESC";
+        auto rows = ctx.db.query(sql, p);
+        fig = figuresFrom(rows);
+        for (const auto& r : rows.rows)
+            if (r.integer(0) == 3) {
+                if (ids.ids.empty()) ids.firstCreatedAt = r.integer(2);
+                ids.ids.push_back(r.integer(1));
             }
-            auto rows = ctx.db.query(std::string(kPaymentColumns) + "WHERE p.id IN (" + in +
-                                         ") ORDER BY p.created_at DESC, p.id DESC",
-                                     idParams);
-            for (const auto& r : rows.rows) items.push_back(paymentRow(r, tz));
+        total = fig.listCount;
+        if (page.offset() >= total) {
+            ids = {};
+        } else if (start.createdAt && start.revision != fig.listRevision) {
+            start = findPageStart(list, fig.listRevision, page.offset());
+            ids = readPageIds(ctx.db, f.where, f.params, start, page.limit);
         }
+        start.revision = fig.listRevision;
+    }
+    if (figures) *figures = fig;
+    json::array items;
+    if (!ids.ids.empty()) {
+        if (!f.narrowed) keepPageStart(list, start, ids.firstCreatedAt, ids.ids.front());
+        // The page was chosen on the payments index alone; its rows are read by id.
+        store::Params idParams;
+        std::string in;
+        for (auto id : ids.ids) {
+            idParams.push_back(id);
+            in += (in.empty() ? "$" : ", $") + std::to_string(idParams.size());
+        }
+        auto rows = ctx.db.query(std::string(kPaymentColumns) + "WHERE p.id IN (" + in +
+                                     ") ORDER BY p.created_at DESC, p.id DESC",
+                                 idParams);
+        for (const auto& r : rows.rows) items.push_back(paymentRow(r, tz));
     }
     return paging::answer(std::move(items), total, page);
 }
 
 http::Response listSchoolPayments(http::Context& ctx) {
     auto schoolId = ctx.idParam("s");
-    access::requireSchoolRoles(ctx, schoolId, kPaymentListRoles);
-    auto yearId = yearOf(ctx, ctx.queryId("yearId"));
-    return http::ok(paymentPage(ctx, schoolId, yearId, core::schoolTimezone(ctx.db, schoolId)));
+    // Access as `access::requireSchoolRoles` decides it, the school's zone and the year, in one read.
+    auto read = callerRead(ctx, kSchoolOfList, {ctx.userId(), schoolId});
+    bool admin = callerIsAdmin(ctx, read);
+    access::RoleSet roles = 0;
+    std::optional<std::string> tz;
+    for (const auto& r : read.rows) {
+        if (r.integer(0) == 1 && !r.isNull(6)) roles |= access::roleFromCode(r.text(6));
+        if (r.integer(0) == 2) tz = r.text(5);
+    }
+    if (!admin && !(roles & kPaymentListRoles)) throw forbidden("Vous n'avez pas accès à cette école.");
+    if (!tz) throw notFound("École introuvable.");
+    auto yearId = yearOfRead(ctx, read);
+    return http::ok(paymentPage(ctx, schoolId, yearId, *tz));
 }
 
 // The desk's takings: completed payments of the school on the school-local day and month, and of the
@@ -348,19 +463,21 @@ json::object takings(const Figures& f) {
 // desk school; `hasAccess` is false when he has none.
 http::Response cashierPayments(http::Context& ctx) {
     auto userId = ctx.userId();
-    bool admin = access::isAdmin(ctx);
     struct DeskSchool {
         std::int64_t id;
         std::string name, timezone;
         access::RoleSet roles = 0;
     };
-    // The caller's schools in membership order, each with his roles there, in one read.
+    // The caller's schools in membership order, each with his roles there, and the year, in one read.
     std::vector<DeskSchool> mine;
-    auto rows = admin ? ctx.db.query(kAllSchools) : ctx.db.query(kMySchoolsWithRoles, {userId});
-    for (const auto& r : rows.rows) {
-        auto it = std::find_if(mine.begin(), mine.end(), [&](const DeskSchool& d) { return d.id == r.integer(0); });
-        if (it == mine.end()) it = mine.insert(mine.end(), DeskSchool{r.integer(0), r.text(1), r.text(2)});
-        if (!admin && !r.isNull(3)) it->roles |= access::roleFromCode(r.text(3));
+    auto read = callerRead(ctx, kDeskSchools, {userId});
+    bool admin = callerIsAdmin(ctx, read);
+    for (const auto& r : read.rows) {
+        auto part = r.integer(0);
+        if (part != (admin ? 2 : 1)) continue;
+        auto it = std::find_if(mine.begin(), mine.end(), [&](const DeskSchool& d) { return d.id == r.integer(3); });
+        if (it == mine.end()) it = mine.insert(mine.end(), DeskSchool{r.integer(3), r.text(4), r.text(5)});
+        if (!admin && !r.isNull(6)) it->roles |= access::roleFromCode(r.text(6));
     }
     json::array available;
     std::vector<DeskSchool> schools;
@@ -380,8 +497,9 @@ http::Response cashierPayments(http::Context& ctx) {
     if (auto asked = ctx.queryId("schoolId"))
         for (const auto& s : schools)
             if (s.id == *asked) served = s;
-    access::requireSchoolRoles(ctx, served.id, kPaymentListRoles);
-    auto yearId = yearOf(ctx, ctx.queryId("yearId"));
+    // The served school is one where the read found the caller's desk roles (or he is an
+    // administrator): the access is decided.
+    auto yearId = yearOfRead(ctx, read);
     const auto& tz = served.timezone;
     Figures figures;
     auto answer = paymentPage(ctx, served.id, yearId, tz, &figures, timeutil::localDate(tz, ctx.now));
