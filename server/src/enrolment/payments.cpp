@@ -33,8 +33,23 @@ constexpr const char* kBookTotals =
     "VALUES ($1, $2, $3, $4, $5, $6, $7) ON CONFLICT (school_id, year_id, local_day, status, method) "
     "DO UPDATE SET amount = fee_payment_totals.amount + excluded.amount, count = fee_payment_totals.count + excluded.count";
 constexpr const char* kParents = "SELECT user_id FROM student_parents WHERE student_id = $1";
-constexpr const char* kStudentAndClass =
-    "SELECT s.lastname, s.firstname, s.id_number, c.full_name FROM students s, classrooms c WHERE s.id = $1 AND c.id = $2";
+// What recording a payment reads once the registration ($4) is locked, in one statement: part 0 the
+// year's bounds, the year's accounting switch, the class fees, what was paid, the school's zone, the
+// student and class names and the caller's ($7) administrator flag; part 1 the caller's roles in the
+// school (eighth column), each on a row (a membership without roles: one row, null).
+constexpr const char* kPaymentContext =
+    "SELECT 0, y.start_year, y.end_year, "
+    "(SELECT accounting_enabled FROM registration_settings WHERE school_id = $1 AND year_id = $2), "
+    "(SELECT registration_fee FROM classroom_fees WHERE classroom_id = $3 AND year_id = $2), "
+    "(SELECT tuition_fee FROM classroom_fees WHERE classroom_id = $3 AND year_id = $2), "
+    "(SELECT COALESCE(SUM(amount), 0) FROM fee_payments WHERE registration_id = $4 AND status = 'completed'), "
+    "(SELECT timezone FROM schools WHERE id = $1), "
+    "(SELECT lastname FROM students WHERE id = $5), (SELECT firstname FROM students WHERE id = $5), "
+    "(SELECT id_number FROM students WHERE id = $5), (SELECT full_name FROM classrooms WHERE id = $6), "
+    "(SELECT is_admin FROM users WHERE id = $7) "
+    "FROM academic_years y WHERE y.id = $2 "
+    "UNION ALL SELECT 1, 0, 0, 0, 0, 0, 0, NULL, r.role, NULL, NULL, NULL, 0 FROM memberships m "
+    "LEFT JOIN membership_roles r ON r.membership_id = m.id WHERE m.user_id = $7 AND m.school_id = $1 AND m.status = 'active'";
 // What a list request needs to know about its caller, in one read; rows by part (first column):
 // 0 the caller's administrator flag; 1 (desk) his active memberships in membership order, each role
 // on a row, with the school's name and zone; 2 (desk) every school, when he is an administrator;
@@ -153,6 +168,28 @@ std::int64_t yearOfRead(http::Context& ctx, const store::Result& read) {
     throw conflict("Aucune année scolaire n'est définie.");
 }
 
+// Records a payment of a registration whose year (`startYear`, `endYear`) and school zone the caller
+// has read already.
+Recorded recordPaymentIn(store::Connection& db, const RegistrationRef& reg, std::int64_t startYear, std::int64_t endYear,
+                         const std::string& tz, std::int64_t amount, const std::string& method, const std::string& status,
+                         const std::optional<std::string>& payer, const std::optional<std::string>& external,
+                         std::int64_t cashierId, std::int64_t now) {
+    auto seq = nextCounter(db, reg.schoolId, "receipt-" + std::to_string(reg.yearId));
+    char ref[48];
+    std::snprintf(ref, sizeof ref, "REC-%02lld%02lld-%06lld", static_cast<long long>(startYear % 100),
+                  static_cast<long long>(endYear % 100), static_cast<long long>(seq));
+    auto day = timeutil::localDate(tz, now);
+    store::Param paidAt = status == "completed" ? store::Param{now} : store::Param{nullptr};
+    auto id = db.query(kInsertPayment, {reg.schoolId, reg.yearId, reg.id, std::string(ref), amount, method, status,
+                                        paidAt, day, store::optText(payer), store::optText(external),
+                                        cashierId ? store::Param{cashierId} : store::Param{nullptr}, now})
+                  .first()
+                  .integer(0);
+    db.exec(kBookTotals, {reg.schoolId, reg.yearId, day, status, method, amount, std::int64_t{1}});
+    touchPaymentList(db, reg.schoolId, reg.yearId);
+    return Recorded{id, ref, tz};
+}
+
 // ---------------------------------------------------------------------------------------------
 
 http::Response listMethods(http::Context& ctx) {
@@ -168,7 +205,23 @@ http::Response listMethods(http::Context& ctx) {
 http::Response createPayment(http::Context& ctx) {
     // The registration row is locked as it is read, so that concurrent payments on it run one after
     // the other (SQLite writers are serialised by the transaction itself).
-    auto reg = registrationOfPath(ctx, "r", kPaymentRoles, /*forUpdate=*/true);
+    auto reg = findRegistration(ctx.db, ctx.idParam("r"), /*forUpdate=*/true);
+    if (!reg) throw notFound("Inscription introuvable.");
+    // Everything else the payment needs is read after the lock, so that the amount paid is final.
+    auto read = ctx.db.query(kPaymentContext, {reg->schoolId, reg->yearId, reg->classroomId, reg->id, reg->studentId,
+                                               reg->classroomId, ctx.userId()});
+    std::optional<store::Row> facts;
+    access::RoleSet roles = 0;
+    for (const auto& r : read.rows) {
+        if (r.integer(0) == 0) facts = r;
+        else if (!r.isNull(8)) roles |= access::roleFromCode(r.text(8));
+    }
+    if (!facts) throw notFound("Inscription introuvable.");
+    // The caller's access, as access::requireSchoolRoles decides it (the school exists: it owns the
+    // registration).
+    bool admin = !facts->isNull(12) && facts->boolean(12);
+    ctx.adminMemo = admin;
+    if (!admin && !(roles & kPaymentRoles)) throw forbidden("Vous n'avez pas accès à cette école.");
     const auto& b = ctx.body();
     auto amountValue = b.if_contains("amount");
     if (!amountValue || amountValue->is_null()) throw unprocessable("Montant requis", "amount");
@@ -176,8 +229,8 @@ http::Response createPayment(http::Context& ctx) {
     if (amount < 1) throw unprocessable("Le montant doit etre superieur a 0", "amount");
     auto method = json::optString(b, "method").value_or("");
     if (method.empty()) throw unprocessable("Methode de paiement requise", "method");
-    if (reg.status != "active") throw conflict("Cette inscription n'est plus active : aucun paiement n'est possible.");
-    if (!accountingEnabled(ctx.db, reg.schoolId, reg.yearId))
+    if (reg->status != "active") throw conflict("Cette inscription n'est plus active : aucun paiement n'est possible.");
+    if (facts->isNull(3) || !facts->boolean(3))
         throw unprocessable("Le suivi comptable n'est pas activé pour cette année : activez « Suivi comptable » "
                             "dans Paramètres > Inscriptions pour encaisser les scolarités.", "method");
     if (!isDeskMethod(method)) throw unprocessable("Méthode de paiement non proposée : " + method + ".", "method");
@@ -187,15 +240,18 @@ http::Response createPayment(http::Context& ctx) {
     if (external && external->empty()) external.reset();
     if ((payer && payer->size() > 120) || (external && external->size() > 120))
         throw unprocessable("Le payeur et la référence font 120 caractères au plus.");
-    auto before = balanceOf(ctx.db, reg);
+    auto before = balanceFrom(facts->isNull(4) ? 0 : facts->integer(4), facts->isNull(5) ? 0 : facts->integer(5),
+                              facts->integer(6));
     if (before.fees > 0 && amount > before.remaining)
         throw unprocessable("Le montant dépasse le reste à payer (" + money::fcfa(std::max<std::int64_t>(0, before.remaining)) +
                             ").", "amount");
-    auto p = recordPayment(ctx.db, reg, amount, method, "completed", payer, external, ctx.userId(), ctx.now);
-    auto who = ctx.db.one(kStudentAndClass, {reg.studentId, reg.classroomId});
-    auto lastname = who ? who->text(0) : std::string(), firstname = who ? who->text(1) : std::string();
+    auto timezone = facts->isNull(7) ? std::string("Africa/Porto-Novo") : facts->text(7);
+    auto p = recordPaymentIn(ctx.db, *reg, facts->integer(1), facts->integer(2), timezone, amount, method, "completed",
+                             payer, external, ctx.userId(), ctx.now);
+    auto lastname = facts->optText(8).value_or(""), firstname = facts->optText(9).value_or("");
+    auto idNumber = facts->optText(10).value_or(""), classroomName = facts->optText(11).value_or("");
     // The parents hear of it.
-    for (const auto& parent : ctx.db.query(kParents, {reg.studentId}).rows)
+    for (const auto& parent : ctx.db.query(kParents, {reg->studentId}).rows)
         core::notifyUser(ctx.db, parent.integer(0), "student_payment", "Paiement de scolarité reçu",
                          "Paiement de " + money::fcfa(amount) + " reçu pour " + firstname + " " + lastname +
                              " (reçu " + p.reference + ").",
@@ -213,9 +269,9 @@ http::Response createPayment(http::Context& ctx) {
         {"createdAt", createdAt},
         {"payer", json::textOrNull(payer)},
         {"externalReference", json::textOrNull(external)},
-        {"registrationId", json::id(reg.id)},
-        {"student", json::object{{"fullname", lastname + " " + firstname}, {"idNumber", who ? who->text(2) : ""}}},
-        {"classroom", json::object{{"fullName", who ? who->text(3) : ""}}}};
+        {"registrationId", json::id(reg->id)},
+        {"student", json::object{{"fullname", lastname + " " + firstname}, {"idNumber", idNumber}}},
+        {"classroom", json::object{{"fullName", classroomName}}}};
     // The new balance follows from the one read under the lock; the payment history is read with
     // the registration's summary.
     auto after = balanceFrom(before.registrationFee, before.tuitionFee, before.totalPaid + amount);
@@ -570,21 +626,8 @@ Recorded recordPayment(store::Connection& db, const RegistrationRef& reg, std::i
                        const std::string& status, const std::optional<std::string>& payer,
                        const std::optional<std::string>& external, std::int64_t cashierId, std::int64_t now) {
     auto year = db.one("SELECT start_year, end_year FROM academic_years WHERE id = $1", {reg.yearId});
-    auto seq = nextCounter(db, reg.schoolId, "receipt-" + std::to_string(reg.yearId));
-    char ref[48];
-    std::snprintf(ref, sizeof ref, "REC-%02lld%02lld-%06lld", static_cast<long long>(year->integer(0) % 100),
-                  static_cast<long long>(year->integer(1) % 100), static_cast<long long>(seq));
-    auto tz = core::schoolTimezone(db, reg.schoolId);
-    auto day = timeutil::localDate(tz, now);
-    store::Param paidAt = status == "completed" ? store::Param{now} : store::Param{nullptr};
-    auto id = db.query(kInsertPayment, {reg.schoolId, reg.yearId, reg.id, std::string(ref), amount, method, status,
-                                        paidAt, day, store::optText(payer), store::optText(external),
-                                        cashierId ? store::Param{cashierId} : store::Param{nullptr}, now})
-                  .first()
-                  .integer(0);
-    db.exec(kBookTotals, {reg.schoolId, reg.yearId, day, status, method, amount, std::int64_t{1}});
-    touchPaymentList(db, reg.schoolId, reg.yearId);
-    return Recorded{id, ref, tz};
+    return recordPaymentIn(db, reg, year->integer(0), year->integer(1), core::schoolTimezone(db, reg.schoolId), amount,
+                           method, status, payer, external, cashierId, now);
 }
 
 std::string amountInWords(std::int64_t n) {
