@@ -344,6 +344,57 @@ TEST(Payments, ACashierNeverReachesAnotherSchool) {
     EXPECT_EQ(get("/api/cashier/payments", login("enseignant@lauriers.test").token).json().at("hasAccess"), false);
 }
 
+// Who may list and record payments, and the year and school a list names, checked in the order the
+// answers promise: unknown record, then access, then the request's values.
+TEST(Payments, ListAndPaymentRefusals) {
+    auto f = freshClass(50000);
+    auto reg = enrol(f, "Refus");
+    auto admin = login("admin@norbela.test").token, teacher = login("enseignant@lauriers.test").token;
+    auto secretary = login("polyvalent@lauriers.test").token;  // secretary at Lauriers, accountant at Horizon
+    struct Case {
+        std::string token, target;
+        int status;
+    };
+    const Case cases[] = {
+        {f.cashier, "/api/schools/1/payments?limit=1&yearId=" + f.year, 200},
+        {f.cashier, "/api/schools/1/payments?yearId=999999", 422},
+        {f.cashier, "/api/schools/1/payments?yearId=abc", 400},
+        {teacher, "/api/schools/1/payments?yearId=999999", 403},
+        {teacher, "/api/schools/999999/payments", 403},
+        {admin, "/api/schools/999999/payments", 404},
+        {admin, "/api/schools/2/payments?limit=1", 200},
+        {secretary, "/api/schools/2/payments?limit=1", 200},
+        {f.cashier, "/api/cashier/payments?yearId=999999", 422},
+        {f.cashier, "/api/cashier/payments?yearId=abc", 400},
+        {teacher, "/api/cashier/payments?yearId=abc", 200},  // no desk: answered before the year is read
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.target);
+        auto r = get(c.target, c.token);
+        EXPECT_EQ(r.status, c.status) << r.body;
+    }
+    // The desk of an administrator: every school, the asked one served, the year answered.
+    auto desk = get("/api/cashier/payments?limit=1&schoolId=2&yearId=" + f.year, admin).json();
+    EXPECT_EQ(desk.at("availableSchools").as_array().size(), 2u);
+    EXPECT_EQ(str(desk.at("school").at("id")), "2");
+    EXPECT_EQ(str(desk.at("yearId")), f.year);
+    // Somebody working the desk of two schools under different roles is served the one he asks for.
+    EXPECT_EQ(str(get("/api/cashier/payments?limit=1&schoolId=2", secretary).json().at("school").at("id")), "2");
+
+    auto payment = [&](const std::string& token, const std::string& id) {
+        return send("POST", "/api/registrations/" + id + "/payments", token,
+                    json(bj::object{{"amount", 1000}, {"method", "cash"}}));
+    };
+    EXPECT_EQ(payment(f.cashier, "999999").status, 404);
+    EXPECT_EQ(payment(teacher, reg).status, 403);
+    auto byAdmin = payment(admin, reg);
+    ASSERT_EQ(byAdmin.status, 201) << byAdmin.body;
+    EXPECT_EQ(str(byAdmin.json().at("payment").at("classroom").at("fullName")).rfind("CM2", 0), 0u);
+    EXPECT_EQ(byAdmin.json().at("summary").at("remaining"), 49000);
+    EXPECT_EQ(payment(secretary, reg).status, 201);
+    EXPECT_EQ(totalPaid(f.cashier, reg), 2000);
+}
+
 TEST(Documents, ReceiptAndReportArePdfsWithTheStudentAmountAndReference) {
     auto f = freshClass(100000);
     auto reg = enrol(f, "Recu");
