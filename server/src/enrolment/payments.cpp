@@ -73,11 +73,12 @@ constexpr const char* kYearInProgress =
     " UNION ALL SELECT 3, 0, 0, y.id, NULL, NULL, NULL FROM (SELECT id FROM academic_years "
     "ORDER BY in_progress DESC, start_year DESC LIMIT 1) y";
 constexpr const char* kCallerOrder = " ORDER BY 1, 2, 3";
-constexpr const char* kSearchRegistrations =
-    "SELECT r.id FROM registrations r JOIN students s ON s.id = r.student_id "
-    "WHERE r.school_id = $1 AND r.year_id = $2 AND s.search_key LIKE $3 ESCAPE '\\' LIMIT 1000";
-constexpr const char* kPaymentByReference =
-    "SELECT id FROM fee_payments WHERE school_id = $1 AND reference = $2 AND year_id = $3";
+// A search: the registrations of the school ($1) and year ($2) whose student matches $3 (part 0), and
+// the payment whose receipt number is exactly $4 (part 1).
+constexpr const char* kSearch =
+    "SELECT 0, m.id FROM (SELECT r.id FROM registrations r JOIN students s ON s.id = r.student_id "
+    "WHERE r.school_id = $1 AND r.year_id = $2 AND s.search_key LIKE $3 ESCAPE '\\' LIMIT 1000) m "
+    "UNION ALL SELECT 1, id FROM fee_payments WHERE school_id = $1 AND reference = $4 AND year_id = $2";
 // The list's revision (part 2) and, from the running totals, the year's row (part 0): the count of the list's filter ($3 status and
 // $4 method, each null for all), the completed amount and count, the pending count; with $5..$7 also
 // the day-and-month row (part 1): completed payments of the school on the day $5 and in the month
@@ -90,6 +91,10 @@ constexpr const char* kYearFigures =
     "COALESCE(SUM(CASE WHEN status = 'pending' THEN count ELSE 0 END), 0) "
     "FROM fee_payment_totals WHERE school_id = $1 AND year_id = $2 "
     "UNION ALL SELECT 2, COALESCE(MAX(revision), 0), 0, 0, 0 FROM fee_payment_lists WHERE school_id = $1 AND year_id = $2";
+// The count of the list's filter alone, from the running totals.
+constexpr const char* kListCount =
+    "(SELECT COALESCE(SUM(count), 0) FROM fee_payment_totals WHERE school_id = $1 AND year_id = $2 "
+    "AND (CAST($3 AS TEXT) IS NULL OR status = CAST($3 AS TEXT)) AND (CAST($4 AS TEXT) IS NULL OR method = CAST($4 AS TEXT)))";
 const std::string kDeskFigures =
     std::string(kYearFigures) +
     " UNION ALL "
@@ -311,8 +316,11 @@ PaymentFilter paymentFilter(http::Context& ctx, std::int64_t schoolId, std::int6
         std::string upper;
         for (char ch : raw) upper += static_cast<char>(std::toupper(static_cast<unsigned char>(ch)));
         std::vector<std::int64_t> regs;
-        for (const auto& r : ctx.db.query(kSearchRegistrations, {schoolId, yearId, "%" + like + "%"}).rows)
-            regs.push_back(r.integer(0));
+        std::optional<std::int64_t> byRef;
+        for (const auto& r : ctx.db.query(kSearch, {schoolId, yearId, "%" + like + "%", upper}).rows) {
+            if (r.integer(0) == 0) regs.push_back(r.integer(1));
+            else byRef = r.integer(1);
+        }
         std::string cond;
         if (!regs.empty()) {
             // Placeholders in counts of powers of two (the rest: id 0, which no registration has), so
@@ -326,8 +334,8 @@ PaymentFilter paymentFilter(http::Context& ctx, std::int64_t schoolId, std::int6
             }
             cond += ")";
         }
-        if (auto byRef = ctx.db.one(kPaymentByReference, {schoolId, upper, yearId})) {
-            f.params.push_back(byRef->integer(0));
+        if (byRef) {
+            f.params.push_back(*byRef);
             cond += (cond.empty() ? "" : " OR ") + std::string("p.id = $") + std::to_string(f.params.size());
         }
         f.where = "(" + (cond.empty() ? std::string("1 = 0") : cond) + ")";
@@ -411,6 +419,22 @@ std::string pageIdsSelect(const std::string& where, store::Params& params, const
            std::to_string(params.size());
 }
 
+// `where` with its parameters $1, $2... renumbered after `by` others.
+std::string shiftParams(const std::string& where, std::size_t by) {
+    std::string out;
+    for (std::size_t i = 0; i < where.size();) {
+        if (where[i] == '$' && i + 1 < where.size() && std::isdigit(static_cast<unsigned char>(where[i + 1]))) {
+            std::size_t end = i + 1;
+            while (end < where.size() && std::isdigit(static_cast<unsigned char>(where[end]))) ++end;
+            out += "$" + std::to_string(std::stoul(where.substr(i + 1, end - i - 1)) + by);
+            i = end;
+        } else {
+            out += where[i++];
+        }
+    }
+    return out;
+}
+
 struct PageIds {
     std::vector<std::int64_t> ids;
     std::int64_t firstCreatedAt = 0;
@@ -439,9 +463,28 @@ json::object paymentPage(http::Context& ctx, std::int64_t schoolId, std::int64_t
     PageStart start;
     start.listOffset = start.offset = page.offset();
     if (f.narrowed) {
-        total = ctx.db.one("SELECT COUNT(*) FROM fee_payments p WHERE " + f.where, f.params)->integer(0);
-        if (figures) fig = figuresOf(ctx.db, schoolId, yearId, f, today);
-        ids = readPageIds(ctx.db, f.where, f.params, start, page.limit);
+        // The count (part 4), the page's ids and, for the desk, its figures, in one statement.
+        store::Params p;
+        std::string sql, where = f.where;
+        if (figures) {
+            p = figureParams(schoolId, yearId, f, today);
+            where = shiftParams(f.where, p.size());
+            sql = (today ? kDeskFigures : std::string(kYearFigures)) + " UNION ALL ";
+        }
+        p.insert(p.end(), f.params.begin(), f.params.end());
+        sql += "SELECT 4, COUNT(*), 0, 0, 0 FROM fee_payments p WHERE " + where +
+               " UNION ALL SELECT 3, page.id, page.created_at, 0, 0 FROM (" + pageIdsSelect(where, p, start, page.limit) +
+               ") page ORDER BY 1, 3 DESC, 2 DESC";
+        auto rows = ctx.db.query(sql, p);
+        if (figures) fig = figuresFrom(rows);
+        total = 0;
+        for (const auto& r : rows.rows) {
+            if (r.integer(0) == 4) total = r.integer(1);
+            if (r.integer(0) == 3) {
+                if (ids.ids.empty()) ids.firstCreatedAt = r.integer(2);
+                ids.ids.push_back(r.integer(1));
+            }
+        }
     } else {
         // Without a search the running totals give the count, read in one statement with the list's
         // revision and the page's ids. A deep page starts from a row kept from an earlier read near
@@ -452,6 +495,9 @@ json::object paymentPage(http::Context& ctx, std::int64_t schoolId, std::int64_t
         std::string where = "p.school_id = $1 AND p.year_id = $2";
         if (f.status) where += " AND p.status = $3";
         if (f.method) where += " AND p.method = $4";
+        // A page past the end reads no row (the condition is evaluated once, before the index).
+        p.push_back(page.offset());
+        where += " AND CAST($" + std::to_string(p.size()) + " AS BIGINT) < " + kListCount;
         auto sql = (today ? kDeskFigures : std::string(kYearFigures)) + " UNION ALL SELECT 3, page.id, page.created_at, 0, 0 FROM (" +
                    pageIdsSelect(where, p, start, page.limit) + ") page ORDER BY 1, 3 DESC, 2 DESC";
         auto rows = ctx.db.query(sql, p);
