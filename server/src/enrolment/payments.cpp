@@ -404,8 +404,10 @@ Figures figuresOf(store::Connection& db, std::int64_t schoolId, std::int64_t yea
 }
 
 // The select of a page's ids, newest first: `where` and its parameters, then the start's key when
-// the page starts from a kept row, the page size and what is left to skip (added to `params`).
-std::string pageIdsSelect(const std::string& where, store::Params& params, const PageStart& start, std::int64_t limit) {
+// the page starts from a kept row, the page size and what is left to skip (added to `params`). With
+// `guard`, the page is read only while that condition holds.
+std::string pageIdsSelect(const std::string& where, store::Params& params, const PageStart& start, std::int64_t limit,
+                          const std::string& guard = {}) {
     auto sql = "SELECT p.id, p.created_at FROM fee_payments p WHERE " + where;
     if (start.createdAt) {
         params.push_back(*start.createdAt);
@@ -415,8 +417,10 @@ std::string pageIdsSelect(const std::string& where, store::Params& params, const
     }
     params.push_back(limit);
     params.push_back(start.offset);
-    return sql + " ORDER BY p.created_at DESC, p.id DESC LIMIT $" + std::to_string(params.size() - 1) + " OFFSET $" +
-           std::to_string(params.size());
+    auto limitParam = "$" + std::to_string(params.size() - 1);
+    return sql + " ORDER BY p.created_at DESC, p.id DESC LIMIT " +
+           (guard.empty() ? limitParam : "CASE WHEN " + guard + " THEN CAST(" + limitParam + " AS BIGINT) ELSE 0 END") +
+           " OFFSET $" + std::to_string(params.size());
 }
 
 // `where` with its parameters $1, $2... renumbered after `by` others.
@@ -495,11 +499,12 @@ json::object paymentPage(http::Context& ctx, std::int64_t schoolId, std::int64_t
         std::string where = "p.school_id = $1 AND p.year_id = $2";
         if (f.status) where += " AND p.status = $3";
         if (f.method) where += " AND p.method = $4";
-        // A page past the end reads no row (the condition is evaluated once, before the index).
+        // A page past the end reads no row: its limit is 0, which both engines answer before the
+        // index is read.
         p.push_back(page.offset());
-        where += " AND CAST($" + std::to_string(p.size()) + " AS BIGINT) < " + kListCount;
+        auto guard = "CAST($" + std::to_string(p.size()) + " AS BIGINT) < " + kListCount;
         auto sql = (today ? kDeskFigures : std::string(kYearFigures)) + " UNION ALL SELECT 3, page.id, page.created_at, 0, 0 FROM (" +
-                   pageIdsSelect(where, p, start, page.limit) + ") page ORDER BY 1, 3 DESC, 2 DESC";
+                   pageIdsSelect(where, p, start, page.limit, guard) + ") page ORDER BY 1, 3 DESC, 2 DESC";
         auto rows = ctx.db.query(sql, p);
         fig = figuresFrom(rows);
         for (const auto& r : rows.rows)
