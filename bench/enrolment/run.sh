@@ -4,7 +4,8 @@
 # method filters on a middle page) and
 # recording payments (pay.lua, one idempotency key per request), against the bare answer
 # /api/health; on SQLite, then on PostgreSQL (scripts/with-postgres.sh). Afterwards the payments
-# created are checked against the answers: no update may be lost.
+# created are checked against the answers: no update may be lost. The lists are measured as the server
+# runs (kept answers) and with NORBELA_ANSWER_CACHE_MB=0 (every request reads the store).
 # Targets: list p99 < 20 ms; >= 1,000 payments/s on SQLite.
 # Settings: DURATION (default 10s), CONNECTIONS (16), NORBELA_BUILD_DIR.
 DEFAULT_CONNECTIONS=16
@@ -32,9 +33,19 @@ bench_engine() {
     bash "$HERE/generate.sql.sh" postgres | psql -q -v ON_ERROR_STOP=1 "$database" >/dev/null
   fi
   local t1; t1=$(date +%s.%N)
-  "$SERVER" serve --no-access-log 2>"$data/server.log" &
+  trap "rm -rf '$data'" RETURN
+  # The lists as the server runs (kept answers), then read from the store every time; payments last.
+  for cache in 64 0; do
+    bench_server "$name" "$engine" "$database" "$base" "$data" "$cache" "$(echo "$t1 - $t0" | bc)"
+  done
+}
+
+# bench_server NAME ENGINE DATABASE BASE DATA CACHE_MB GENERATION_SECONDS
+bench_server() {
+  local name=$1 engine=$2 database=$3 base=$4 data=$5 cache=$6 generation=$7
+  NORBELA_ANSWER_CACHE_MB="$cache" "$SERVER" serve --no-access-log 2>"$data/server.log" &
   local pid=$!
-  trap "kill -TERM $pid 2>/dev/null || true; wait $pid 2>/dev/null || true; rm -rf '$data'" RETURN
+  trap "kill -TERM $pid 2>/dev/null || true; wait $pid 2>/dev/null || true" RETURN
   wait_healthy "$base"
   local token
   token="$(curl -fsS -X POST "$base/api/login" -H 'Content-Type: application/json' \
@@ -45,7 +56,8 @@ bench_engine() {
     python3 -c 'import sys,json;v=json.load(sys.stdin)["view"];print(v["totalItems"],v["totalPages"])')
 
   echo
-  printf '== %s : %s paiements (%s pages), génération %.1f s ==\n' "$name" "$total" "$pages" "$(echo "$t1 - $t0" | bc)"
+  printf '== %s, %s : %s paiements (%s pages), génération %.1f s ==\n' "$name" "$(cache_mode "$cache")" "$total" \
+    "$pages" "$generation"
   printf '%-58s %10s %9s %9s\n' "requête" "req/s" "p50" "p99"
   local mid=$(( pages / 2 ))
   for route in "/api/health" "/api/cashier/payments?limit=20" "/api/cashier/payments?limit=20&page=$mid" \
@@ -60,6 +72,7 @@ bench_engine() {
       "$(echo "$out" | awk '$1=="50%"{print $2}')" "$(echo "$out" | awk '$1=="99%"{print $2}')"
   done
 
+  [ "$cache" != 0 ] && return 0
   # Recording payments, spread over the school's registrations.
   local regs before after out created
   regs="$(sql "$engine" "$database" "SELECT id FROM registrations WHERE school_id = 1 AND status = 'active' AND year_id = (SELECT id FROM academic_years WHERE start_year = 2026) ORDER BY id" | paste -sd, -)"

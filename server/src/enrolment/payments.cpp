@@ -720,8 +720,10 @@ std::string amountInWords(std::int64_t n) {
 void registerPaymentRoutes(http::Router& r) {
     r.get("/api/schools/{s}/payment-methods", listMethods);
     r.post("/api/registrations/{r}/payments", createPayment);
-    r.get("/api/schools/{s}/payments", listSchoolPayments);
-    r.get("/api/cashier/payments", cashierPayments);
+    // Kept until the next commit, 10 s at most: the desk's takings of "today" follow midnight that late.
+    const http::RouteOptions keptList{.cacheSeconds = 10};
+    r.get("/api/schools/{s}/payments", listSchoolPayments, keptList);
+    r.get("/api/cashier/payments", cashierPayments, keptList);
     r.get("/api/payments/{id}/receipt", receipt);
 }
 
