@@ -13,9 +13,12 @@ test.describe('landing workspace of each demo account', () => {
 
   for (const [name, identifier, path] of cases) {
     test(`${name} lands on ${path}`, async ({ page }) => {
+      // The toast shows for a few seconds from the sign-in: watch for it from the start, so that a slow
+      // landing page cannot hide it before it is looked for.
+      const toast = page.getByText('Connexion réussie').waitFor({ state: 'visible', timeout: 30_000 });
       await loginAs(page, identifier);
+      await toast;
       await expect(page).toHaveURL(new RegExp(`${path}$`));
-      await expect(page.getByText('Connexion réussie')).toBeVisible();
     });
   }
 });
