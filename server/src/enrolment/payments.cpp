@@ -305,11 +305,6 @@ PaymentFilter paymentFilter(http::Context& ctx, std::int64_t schoolId, std::int6
     auto raw = json::trim(ctx.query("search").value_or(""));
     auto search = pedagogy::searchFold(raw);
     if (!search.empty()) {
-        std::string like;
-        for (char ch : search) {
-            if (ch == '%' || ch == '_' || ch == '\\') like += '\\';
-            like += ch;
-        }
         // A student's names, matriculation or Educmaster number, or the exact receipt number: the few
         // matching registrations (of this school and year) are found first, so that their payments
         // are read from the registration index alone.
@@ -317,7 +312,7 @@ PaymentFilter paymentFilter(http::Context& ctx, std::int64_t schoolId, std::int6
         for (char ch : raw) upper += static_cast<char>(std::toupper(static_cast<unsigned char>(ch)));
         std::vector<std::int64_t> regs;
         std::optional<std::int64_t> byRef;
-        for (const auto& r : ctx.db.query(kSearch, {schoolId, yearId, "%" + like + "%", upper}).rows) {
+        for (const auto& r : ctx.db.query(kSearch, {schoolId, yearId, store::likeContains(search), upper}).rows) {
             if (r.integer(0) == 0) regs.push_back(r.integer(1));
             else byRef = r.integer(1);
         }

@@ -40,12 +40,7 @@ ListFilter registrationFilter(http::Context& ctx, std::int64_t schoolId, std::in
         if (auto s = ctx.query("status"); s && !s->empty()) add("r.status = $?", *s);
     auto search = pedagogy::searchFold(json::trim(ctx.query("search").value_or("")));
     if (!search.empty()) {
-        std::string like;
-        for (char ch : search) {
-            if (ch == '%' || ch == '_' || ch == '\\') like += '\\';
-            like += ch;
-        }
-        add("s.search_key LIKE $? ESCAPE '\\'", "%" + like + "%");
+        add("s.search_key LIKE $? ESCAPE '\\'", store::likeContains(search));
     }
     return f;
 }

@@ -23,12 +23,15 @@ std::string cacheKey(std::int64_t userId, const std::string& target) {
     return std::to_string(userId) + ' ' + target;
 }
 
-// The caller named by a valid bearer token, if any.
-std::optional<jwt::Claims> bearerClaims(const Request& req, const std::string& key) {
+// The token of an `Authorization: Bearer` header, if the request has one.
+std::optional<std::string> bearerToken(const Request& req) {
     auto h = req.header("authorization");
     if (h.size() < 8 || json::lower(h.substr(0, 7)) != "bearer ") return std::nullopt;
-    return jwt::verify(key, json::trim(h.substr(7)), nowSeconds());
+    return json::trim(h.substr(7));
 }
+
+// A GET of this route may be answered from, and stored in, the answer cache.
+bool keptRoute(const Route& r) { return r.options.cacheSeconds > 0 && r.options.auth == Auth::Bearer; }
 
 std::string negotiatedType(const Request& req) {
     auto accept = req.header("accept");
@@ -105,9 +108,10 @@ std::optional<Response> App::cachedAnswer(Request& req) {
     std::vector<std::pair<std::string, std::string>> query;
     if (!parseTarget(req.target, path, query)) return std::nullopt;
     auto match = router_.find("GET", path);
-    if (!match.route || match.route->options.cacheSeconds <= 0 || match.route->options.auth != Auth::Bearer)
-        return std::nullopt;
-    auto claims = bearerClaims(req, services_.jwtKey);
+    if (!match.route || !keptRoute(*match.route)) return std::nullopt;
+    auto token = bearerToken(req);
+    if (!token) return std::nullopt;
+    auto claims = jwt::verify(services_.jwtKey, *token, nowSeconds());
     if (!claims) return std::nullopt;
     auto res = cache_.find(cacheKey(claims->userId, req.target), services_.db->changeStamp(),
                            AnswerCache::Clock::now());
@@ -146,14 +150,13 @@ Response App::dispatch(Request& req) {
     if (route.options.secretPath) req.logPath = route.pattern;
     std::optional<Caller> caller;
     if (route.options.auth == Auth::Bearer) {
-        auto h = req.header("authorization");
-        if (h.size() < 8 || json::lower(h.substr(0, 7)) != "bearer ")
-            throw unauthorized("Authentification requise.");
-        auto claims = jwt::verify(services_.jwtKey, json::trim(h.substr(7)), nowSeconds());
+        auto token = bearerToken(req);
+        if (!token) throw unauthorized("Authentification requise.");
+        auto claims = jwt::verify(services_.jwtKey, *token, nowSeconds());
         if (!claims) throw unauthorized("Session expirée ou invalide. Veuillez vous reconnecter.");
         caller = Caller{claims->userId, claims->familyId};
     }
-    bool cacheable = cache_.enabled() && req.method == "GET" && route.options.cacheSeconds > 0 && caller;
+    bool cacheable = cache_.enabled() && req.method == "GET" && keptRoute(route) && caller;
     // Taken before the handler reads anything: a commit during the handler makes the answer stale.
     std::uint64_t stamp = cacheable ? services_.db->changeStamp() : 0;
     auto lease = services_.db->acquire();

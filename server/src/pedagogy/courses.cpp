@@ -17,12 +17,7 @@ http::Response listCourses(http::Context& ctx) {
     if (search.empty()) {
         rows = ctx.db.query(kAll);
     } else {
-        std::string like = "%";
-        for (char c : json::lower(search)) {
-            if (c == '%' || c == '_' || c == '\\') like += '\\';
-            like += c;
-        }
-        rows = ctx.db.query(kSearch, {like + "%"});
+        rows = ctx.db.query(kSearch, {store::likeContains(json::lower(search))});
     }
     json::array items;
     for (const auto& r : rows.rows) items.push_back(json::object{{"id", json::id(r.integer(0))}, {"name", r.text(1)}});

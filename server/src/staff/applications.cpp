@@ -26,15 +26,6 @@ constexpr const char* kDecide =
     "UPDATE teacher_applications SET status = $2, rejection_reason = $3, reviewed_at = $4, reviewed_by = $5, "
     "membership_id = $6 WHERE id = $1 AND status = 'pending'";
 
-std::string likePattern(const std::string& raw) {
-    std::string out = "%";
-    for (char c : json::lower(raw)) {
-        if (c == '%' || c == '_' || c == '\\') out += '\\';
-        out += c;
-    }
-    return out + "%";
-}
-
 std::string statusLabel(const std::string& s) {
     if (s == "pending") return "En attente";
     if (s == "approved") return "Approuvée";
@@ -90,7 +81,7 @@ http::Response listApplications(http::Context& ctx) {
     if (!search.empty()) {
         if (search.size() > 100) throw badRequest("Recherche trop longue (100 caractères au plus).");
         where += kSearch;
-        params.push_back(likePattern(search));
+        params.push_back(store::likeContains(json::lower(search)));
     }
     // Counts follow the year and the search, never the status filter.
     json::object counts{{"pending", 0}, {"approved", 0}, {"rejected", 0}};

@@ -45,15 +45,6 @@ constexpr const char* kFindUserForSearch =
     "SELECT u.firstname, u.lastname, u.email, u.phone, u.npi, p.education_level, p.diploma, p.subjects, "
     "p.years_of_experience FROM users u LEFT JOIN teacher_profiles p ON p.user_id = u.id WHERE ";
 
-std::string likePattern(const std::string& raw) {
-    std::string out = "%";
-    for (char c : json::lower(raw)) {
-        if (c == '%' || c == '_' || c == '\\') out += '\\';
-        out += c;
-    }
-    return out + "%";
-}
-
 json::object rowJson(const store::Row& r, json::array courses) {
     auto first = r.text(1), last = r.text(2);
     return json::object{{"id", json::id(r.integer(0))},
@@ -80,7 +71,7 @@ http::Response listTeachers(http::Context& ctx) {
     if (search && !json::trim(*search).empty()) {
         if (search->size() > 100) throw badRequest("Recherche trop longue (100 caractères au plus).");
         sql += kSearchClause;
-        params.push_back(likePattern(json::trim(*search)));
+        params.push_back(store::likeContains(json::lower(json::trim(*search))));
     }
     if (auto courseId = ctx.queryId("courseId")) {
         char clause[200];

@@ -19,6 +19,17 @@ using Params = std::vector<Param>;
 
 inline Param optText(const std::optional<std::string>& v) { return v ? Param{*v} : Param{nullptr}; }
 
+// A LIKE pattern matching `text` anywhere, its `%`, `_` and `\` taken literally; the SQL says
+// `LIKE $n ESCAPE '\'`. Case and accents are the caller's to fold first.
+inline std::string likeContains(std::string_view text) {
+    std::string out = "%";
+    for (char c : text) {
+        if (c == '%' || c == '_' || c == '\\') out += '\\';
+        out += c;
+    }
+    return out + "%";
+}
+
 // One column value as read: SQLite gives typed values, PostgreSQL gives text.
 using Value = std::variant<std::monostate, std::int64_t, double, std::string>;
 
