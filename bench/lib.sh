@@ -22,10 +22,11 @@ wait_healthy() {
   return 1
 }
 
-# Signs in as the demo director on $1 and prints the access token (demo password of the benchmarks).
-director_token() {
+# sign_in BASE [E-MAIL]: signs in on BASE as a demo account (the director by default, with the
+# benchmarks' demo password) and prints the access token.
+sign_in() {
   curl -fsS -X POST "$1/api/login" -H 'Content-Type: application/json' \
-    -d '{"username":"directeur@lauriers.test","password":"Bench-password-2026"}' |
+    -d "{\"username\":\"${2:-directeur@lauriers.test}\",\"password\":\"Bench-password-2026\"}" |
     python3 -c 'import sys,json;print(json.load(sys.stdin)["token"])'
 }
 

@@ -47,10 +47,7 @@ bench_server() {
   local pid=$!
   trap "kill -TERM $pid 2>/dev/null || true; wait $pid 2>/dev/null || true" RETURN
   wait_healthy "$base"
-  local token
-  token="$(curl -fsS -X POST "$base/api/login" -H 'Content-Type: application/json' \
-    -d '{"username":"caissier@lauriers.test","password":"Bench-password-2026"}' |
-    python3 -c 'import sys,json;print(json.load(sys.stdin)["token"])')"
+  local token; token="$(sign_in "$base" caissier@lauriers.test)"
   local total pages
   read -r total pages < <(curl -fsS "$base/api/cashier/payments?limit=20" -H "Authorization: Bearer $token" |
     python3 -c 'import sys,json;v=json.load(sys.stdin)["view"];print(v["totalItems"],v["totalPages"])')
@@ -62,14 +59,12 @@ bench_server() {
   local mid=$(( pages / 2 ))
   for route in "/api/health" "/api/cashier/payments?limit=20" "/api/cashier/payments?limit=20&page=$mid" \
                "/api/cashier/payments?limit=20&search=adjovi" "/api/cashier/payments?limit=20&status=completed&method=cash&page=$mid"; do
-    local out
-    # One request first, as the other server benchmarks do: the steady state is measured (a deep page's
-    # first visit after a change walks the index once; the later ones start from the row it kept).
-    curl -fsS "$base$route" -H "Authorization: Bearer $token" >/dev/null
-    out="$(wrk -t2 -c"$CONNECTIONS" -d"$DURATION" --latency -H "Authorization: Bearer $token" "$base$route")"
-    if echo "$out" | grep -q 'Non-2xx'; then echo "Réponses en erreur sur $route :" >&2; echo "$out" >&2; return 1; fi
-    printf '%-58s %10s %9s %9s\n' "GET $route" "$(echo "$out" | awk '/Requests\/sec/{print $2}')" \
-      "$(echo "$out" | awk '$1=="50%"{print $2}')" "$(echo "$out" | awk '$1=="99%"{print $2}')"
+    # After a warm-up request (a deep page's first visit after a change walks the index once; the later
+    # ones start from the row it kept).
+    local figures rps p50 p99
+    figures="$(measure_route "$base$route" "$token")"
+    read -r rps p50 p99 <<<"$figures"
+    printf '%-58s %10s %9s %9s\n' "GET $route" "$rps" "$p50" "$p99"
   done
 
   [ "$cache" != 0 ] && return 0

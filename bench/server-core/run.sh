@@ -30,7 +30,7 @@ bench_server() {
   local pid=$!
   trap "kill -TERM $pid 2>/dev/null || true; wait $pid 2>/dev/null || true" RETURN
   wait_healthy "$base"
-  local token; token="$(director_token "$base")"
+  local token; token="$(sign_in "$base")"
 
   echo
   echo "== $name, $(cache_mode "$cache") =="

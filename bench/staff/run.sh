@@ -37,7 +37,7 @@ bench_server() {
   local pid=$!
   trap "kill -TERM $pid 2>/dev/null || true; wait $pid 2>/dev/null || true" RETURN
   wait_healthy "$base"
-  local token; token="$(director_token "$base")"
+  local token; token="$(sign_in "$base")"
   local slots teachers
   slots="$(curl -fsS "$base/api/classrooms/100000/timetables" -H "Authorization: Bearer $token" |
     python3 -c 'import sys,json;print(len(json.load(sys.stdin)["items"]))')"
