@@ -8,6 +8,7 @@
 #include "auth/crypto.hpp"
 #include "common/json.hpp"
 #include "common/time.hpp"
+#include "core/access.hpp"
 #include "pedagogy/timetables.hpp"
 #include "staff/routes.hpp"
 
@@ -23,11 +24,6 @@ constexpr const char* kUserByEmail = "SELECT id FROM users WHERE email = $1";
 constexpr const char* kInsertUser =
     "INSERT INTO users (email, npi, firstname, lastname, phone, password_hash, is_admin, created_at) "
     "VALUES ($1, $2, $3, $4, $5, NULL, 0, $6) RETURNING id";
-constexpr const char* kMembership = "SELECT id FROM memberships WHERE user_id = $1 AND school_id = $2";
-constexpr const char* kInsertMembership =
-    "INSERT INTO memberships (user_id, school_id, status, created_at) VALUES ($1, $2, 'active', $3) RETURNING id";
-constexpr const char* kAddRole =
-    "INSERT INTO membership_roles (membership_id, role) VALUES ($1, 'ROLE_TEACHER') ON CONFLICT DO NOTHING";
 constexpr const char* kAttach =
     "INSERT INTO school_teachers (membership_id, school_id, academic_year_id, created_at) VALUES ($1, $2, $3, $4)";
 constexpr const char* kProfile =
@@ -105,9 +101,7 @@ void seedSchool(Services& services, store::Connection& db, std::int64_t schoolId
                                             std::string(t.lastname), std::string(t.phone), now})
                          .first()
                          .integer(0);
-        auto m = id(db, kMembership, {userId, schoolId});
-        if (!m) m = db.query(kInsertMembership, {userId, schoolId, now - 500}).first().integer(0);
-        db.exec(kAddRole, {m});
+        auto m = access::grantSchoolRoles(db, userId, schoolId, access::Teacher, now - 500);
         db.exec(kAttach, {m, schoolId, yearId, now - 86400 * (30 - seq)});
         db.exec(kProfile, {userId, std::string("licence"), std::string("Licence"), std::string(t.courses.front()),
                            std::int64_t{3 + seq}, t.ifu ? store::Param{std::string(t.ifu)} : store::Param{nullptr},
