@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Runs a command with a throw-away PostgreSQL server on a free loopback port.
 # The command sees NORBELA_TEST_POSTGRES_URL (superuser, database "postgres") and
-# NORBELA_TEST_DATABASE (an empty database "norbela_test").
+# NORBELA_TEST_DATABASE (an empty database "norbela_test"), and NORBELA_TEST_POSTGRES_RESTART, a
+# command that restarts that server (for the tests of a database outage).
 source "$(dirname "$0")/lib.sh"
 
 PG_BIN="$(ls -d /usr/lib/postgresql/*/bin | sort -V | tail -n 1)"
@@ -26,4 +27,5 @@ trap cleanup EXIT
 
 export NORBELA_TEST_POSTGRES_URL="postgres://postgres@127.0.0.1:$PG_PORT/postgres"
 export NORBELA_TEST_DATABASE="postgres://postgres@127.0.0.1:$PG_PORT/norbela_test"
+export NORBELA_TEST_POSTGRES_RESTART="${as_pg[*]} $PG_BIN/pg_ctl -D $PG_DIR/data -w -m fast -l $PG_DIR/log restart >/dev/null"
 "$@"

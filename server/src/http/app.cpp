@@ -94,6 +94,11 @@ Response App::handle(Request& req) {
         res = dispatch(req);
     } catch (const ApiError& e) {
         res = errorAnswer(e.status(), e.what());
+    } catch (const store::Unavailable& e) {
+        // Nothing was committed: the client may send the same request again (with the same key).
+        log::error(std::string("requête ") + req.method + " " + req.path + " : " + e.what());
+        res = errorAnswer(503, "Service momentanément indisponible. Réessayez dans quelques instants.");
+        res.set("Retry-After", "2");
     } catch (const std::exception& e) {
         log::error(std::string("requête ") + req.method + " " + req.path + " : " + e.what());
         res = errorAnswer(500, "Erreur interne du serveur. Réessayez plus tard.");
@@ -159,16 +164,25 @@ Response App::dispatch(Request& req) {
     bool cacheable = cache_.enabled() && req.method == "GET" && keptRoute(route) && caller;
     // Taken before the handler reads anything: a commit during the handler makes the answer stale.
     std::uint64_t stamp = cacheable ? services_.db->changeStamp() : 0;
-    auto lease = services_.db->acquire();
-    Context ctx(req, services_, *lease);
-    ctx.params = std::move(match.params);
-    ctx.caller = std::move(caller);
-    if (isWrite(req.method)) return runWrite(route, ctx, req);
-    auto res = run(route, ctx, req);
-    if (cacheable && res.status == 200 && res.isJson())
-        cache_.store(cacheKey(ctx.caller->userId, req.target), stamp,
-                     AnswerCache::Clock::now() + std::chrono::seconds(route.options.cacheSeconds), res);
-    return res;
+    // A pooled connection that broke before its first statement (the database restarted) is
+    // replaced once; nothing of the request ran on it.
+    for (int attempt = 1;; ++attempt) {
+        try {
+            auto lease = services_.db->acquire();
+            Context ctx(req, services_, *lease);
+            ctx.params = match.params;
+            ctx.caller = caller;
+            if (isWrite(req.method)) return runWrite(route, ctx, req);
+            auto res = run(route, ctx, req);
+            if (cacheable && res.status == 200 && res.isJson())
+                cache_.store(cacheKey(ctx.caller->userId, req.target), stamp,
+                             AnswerCache::Clock::now() + std::chrono::seconds(route.options.cacheSeconds), res);
+            return res;
+        } catch (const store::Unavailable& e) {
+            if (attempt > 1 || !e.nothingRan) throw;
+            log::error(std::string("connexion à la base perdue, nouvel essai : ") + e.what());
+        }
+    }
 }
 
 Response App::run(const Route& route, Context& ctx, Request&) {

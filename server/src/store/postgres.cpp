@@ -44,7 +44,7 @@ public:
         if (PQstatus(conn_) != CONNECTION_OK) {
             std::string msg = PQerrorMessage(conn_);
             PQfinish(conn_);
-            throw StoreError("postgres: connexion impossible: " + msg);
+            throw Unavailable("postgres: connexion impossible: " + msg, true);
         }
         execute("SET client_min_messages TO WARNING; SET TIME ZONE 'UTC'");
     }
@@ -107,6 +107,19 @@ public:
     Engine engine() const override { return Engine::Postgres; }
     bool healthy() const { return PQstatus(conn_) == CONNECTION_OK; }
 
+    // Handed out by the pool: the next failure of the link counts as "before any statement".
+    void leased() { ranOnLease_ = false; }
+
+    // An idle connection has nothing to read unless its backend spoke first: a server that shuts
+    // down or restarts sends its farewell (or closes the link) to every idle connection. Reading it
+    // tells a dead connection from a live one without a round trip.
+    bool stillOpen() {
+        if (PQstatus(conn_) != CONNECTION_OK) return false;
+        pollfd p{PQsocket(conn_), POLLIN, 0};
+        if (::poll(&p, 1, 0) <= 0) return true;
+        return PQconsumeInput(conn_) == 1 && PQstatus(conn_) == CONNECTION_OK;
+    }
+
 private:
     // A write inside a transaction is announced with its commit (a notification is delivered only
     // then); outside one it has committed already.
@@ -143,8 +156,12 @@ private:
     }
     void check(PGresult* r) {
         auto st = PQresultStatus(r);
-        if (st == PGRES_COMMAND_OK || st == PGRES_TUPLES_OK || st == PGRES_EMPTY_QUERY) return;
+        if (st == PGRES_COMMAND_OK || st == PGRES_TUPLES_OK || st == PGRES_EMPTY_QUERY) {
+            ranOnLease_ = true;
+            return;
+        }
         std::string msg = r ? PQresultErrorMessage(r) : PQerrorMessage(conn_);
+        if (PQstatus(conn_) == CONNECTION_BAD) throw Unavailable("postgres: connexion perdue: " + msg, !ranOnLease_);
         const char* state = r ? PQresultErrorField(r, PG_DIAG_SQLSTATE) : nullptr;
         if (state && std::string(state) == "23505") {
             const char* cons = PQresultErrorField(r, PG_DIAG_CONSTRAINT_NAME);
@@ -157,15 +174,25 @@ private:
     std::unordered_map<std::string, std::string> names_;
     std::shared_ptr<ChangeFeed> feed_;
     bool dirty_ = false;
+    bool ranOnLease_ = false;
 };
 
 // Listens on the change channel with a connection of its own and bumps the counter for each commit
 // announced by another server. While it is not listening, every stamp differs from the last, so that
 // nothing is served from a cache that could miss a change.
+//
+// A link can also hang without closing (a frozen backend, a half-open TCP connection): the listener
+// then hears nothing and would keep cached answers for as long as their routes allow. So it sends
+// itself a heartbeat through the same connection every half second; when none has come back for
+// `kHeartbeatDeadline`, it stops listening, which stops the caching, and connects again.
 class ChangeListener {
 public:
+    static constexpr auto kHeartbeatEvery = std::chrono::milliseconds(500);
+    static constexpr auto kHeartbeatDeadline = std::chrono::milliseconds(1500);
+
     ChangeListener(std::string url, std::shared_ptr<ChangeFeed> feed)
-        : url_(std::move(url)), feed_(std::move(feed)), thread_([this] { loop(); }) {}
+        : url_(std::move(url)), feed_(std::move(feed)), heartbeatChannel_("norbela_heartbeat_" + feed_->serverId),
+          thread_([this] { loop(); }) {}
     ~ChangeListener() {
         stop_ = true;
         thread_.join();
@@ -173,16 +200,20 @@ public:
     bool listening() const { return listening_.load(std::memory_order_acquire); }
 
 private:
+    using Clock = std::chrono::steady_clock;
+
     void loop() {
         while (!stop_) {
             PGconn* c = PQconnectdb(url_.c_str());
             bool ok = PQstatus(c) == CONNECTION_OK;
             if (ok) {
-                PGresult* r = PQexec(c, (std::string("LISTEN ") + kChangesChannel).c_str());
+                auto sql = std::string("SET application_name = 'norbela-changes'; LISTEN ") + kChangesChannel +
+                           "; LISTEN " + heartbeatChannel_;
+                PGresult* r = PQexec(c, sql.c_str());
                 ok = PQresultStatus(r) == PGRES_COMMAND_OK;
                 PQclear(r);
             }
-            if (ok) {
+            if (ok && PQsetnonblocking(c, 1) == 0) {
                 listening_ = true;
                 feed_->counter.bump();  // commits made while nobody listened
                 listen(c);
@@ -193,19 +224,43 @@ private:
             for (int i = 0; i < 10 && !stop_; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(100));
         }
     }
+
+    // Returns when the connection closed, failed, or stopped answering its heartbeat.
     void listen(PGconn* c) {
+        const std::string beat = "NOTIFY " + heartbeatChannel_;
+        auto lastHeard = Clock::now();
+        auto nextBeat = lastHeard;
+        bool beatInFlight = false;
         while (!stop_) {
+            auto now = Clock::now();
+            if (now - lastHeard > kHeartbeatDeadline) return;
+            if (!beatInFlight && now >= nextBeat) {
+                if (!PQsendQuery(c, beat.c_str())) return;
+                beatInFlight = true;
+                nextBeat = now + kHeartbeatEvery;
+            }
+            if (PQflush(c) < 0) return;
             pollfd p{PQsocket(c), POLLIN, 0};
-            if (::poll(&p, 1, 200) < 0 && errno != EINTR) return;
+            if (::poll(&p, 1, 100) < 0 && errno != EINTR) return;
             if (!PQconsumeInput(c) || PQstatus(c) != CONNECTION_OK) return;
+            while (beatInFlight && !PQisBusy(c)) {
+                PGresult* r = PQgetResult(c);
+                if (!r) {
+                    beatInFlight = false;
+                    break;
+                }
+                PQclear(r);
+            }
             while (PGnotify* n = PQnotifies(c)) {
-                if (feed_->serverId != n->extra) feed_->counter.bump();
+                if (heartbeatChannel_ == n->relname) lastHeard = Clock::now();
+                else if (feed_->serverId != n->extra) feed_->counter.bump();
                 PQfreemem(n);
             }
         }
     }
     std::string url_;
     std::shared_ptr<ChangeFeed> feed_;
+    std::string heartbeatChannel_;
     std::atomic<bool> stop_{false};
     std::atomic<bool> listening_{false};
     std::thread thread_;
@@ -231,11 +286,16 @@ public:
     Lease acquire() override {
         std::unique_lock lock(mu_);
         if (!cv_.wait_for(lock, std::chrono::seconds(30), [&] { return !idle_.empty() || open_ < max_; }))
-            throw StoreError("postgres: aucune connexion disponible");
-        if (!idle_.empty()) {
+            throw Unavailable("postgres: aucune connexion disponible", true);
+        while (!idle_.empty()) {
             auto c = std::move(idle_.back());
             idle_.pop_back();
-            return Lease(this, std::move(c));
+            auto* pg = static_cast<PgConnection*>(c.get());
+            if (pg->stillOpen()) {
+                pg->leased();
+                return Lease(this, std::move(c));
+            }
+            --open_;  // closed by the database (a restart): dropped, and a fresh one opened below
         }
         ++open_;
         lock.unlock();

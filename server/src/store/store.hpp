@@ -65,10 +65,19 @@ public:
     std::string constraint;
 };
 
-// Any other store failure (connection lost, syntax, foreign key...).
+// Any other store failure (syntax, foreign key...).
 class StoreError : public std::runtime_error {
 public:
     using std::runtime_error::runtime_error;
+};
+
+// The database could not be reached, or the connection broke. `nothingRan` tells that the failure
+// came before the first statement of the borrowed connection, so the request may run again on a
+// fresh one; otherwise the caller answers "try again later" and the idempotency key makes that safe.
+class Unavailable : public StoreError {
+public:
+    Unavailable(const std::string& what, bool nothingRan) : StoreError(what), nothingRan(nothingRan) {}
+    bool nothingRan;
 };
 
 enum class Engine { Sqlite, Postgres };
