@@ -19,30 +19,48 @@ namespace {
 constexpr const char* kPaidSub =
     "COALESCE((SELECT SUM(p.amount) FROM fee_payments p WHERE p.registration_id = r.id AND p.status = 'completed'), 0)";
 
-struct ListFilter {
-    std::string where;
-    store::Params params;
-};
+// The registration list: counts by status and one page, each in one statement of a fixed shape.
+// Optional filters are NULL parameters. A page's ids come from `registrations_list_idx` alone (the
+// registration's copy of its student's search key, then id); its rows are read by those ids.
+// $1 school, $2 year, $3 classroom, $4 level, $5 search pattern; the page adds $6 status, $7 limit,
+// $8 offset.
+#define REGISTRATION_LIST_FILTER                                                                             \
+    "r0.school_id = $1 AND r0.year_id = $2 AND (CAST($3 AS BIGINT) IS NULL OR r0.classroom_id = $3) "    \
+    "AND (CAST($4 AS TEXT) IS NULL OR r0.classroom_id IN "                                               \
+    "(SELECT lc.id FROM classrooms lc WHERE lc.school_id = $1 AND lc.level = $4)) "                      \
+    "AND (CAST($5 AS TEXT) IS NULL OR r0.sort_key LIKE $5 ESCAPE '\\') "
+constexpr const char* kRegistrationCounts =
+    "SELECT r0.status, COUNT(*) FROM registrations r0 WHERE " REGISTRATION_LIST_FILTER "GROUP BY r0.status";
+constexpr const char* kRegistrationPage =
+    "SELECT r.id, s.id, s.lastname, s.firstname, s.id_number, s.educmaster_number, c.id, c.full_name, c.level, "
+    "r.status, r.has_custom_schedule, COALESCE(f.registration_fee, 0), COALESCE(f.tuition_fee, 0), "
+    "COALESCE((SELECT SUM(p.amount) FROM fee_payments p WHERE p.registration_id = r.id AND p.status = 'completed'), 0) "
+    "FROM (SELECT r0.id FROM registrations r0 WHERE " REGISTRATION_LIST_FILTER
+    "AND (CAST($6 AS TEXT) IS NULL OR r0.status = $6) ORDER BY r0.sort_key, r0.id LIMIT $7 OFFSET $8) page "
+    "JOIN registrations r ON r.id = page.id JOIN students s ON s.id = r.student_id "
+    "JOIN classrooms c ON c.id = r.classroom_id "
+    "LEFT JOIN classroom_fees f ON f.classroom_id = r.classroom_id AND f.year_id = r.year_id "
+    "ORDER BY r.sort_key, r.id";
+#undef REGISTRATION_LIST_FILTER
 
-// Filters of the registration list; `withStatus` false for the counts by status.
-ListFilter registrationFilter(http::Context& ctx, std::int64_t schoolId, std::int64_t yearId, bool withStatus) {
-    ListFilter f{"r.school_id = $1 AND r.year_id = $2", {schoolId, yearId}};
-    auto add = [&](const std::string& clause, store::Param p) {
-        f.params.push_back(std::move(p));
-        auto n = "$" + std::to_string(f.params.size());
-        std::string c = clause;
-        for (auto pos = c.find("$?"); pos != std::string::npos; pos = c.find("$?")) c.replace(pos, 2, n);
-        f.where += " AND " + c;
-    };
-    if (auto c = ctx.queryId("classroomId")) add("r.classroom_id = $?", *c);
-    if (auto l = ctx.query("level"); l && !l->empty()) add("c.level = $?", *l);
-    if (withStatus)
-        if (auto s = ctx.query("status"); s && !s->empty()) add("r.status = $?", *s);
-    auto search = pedagogy::searchFold(json::trim(ctx.query("search").value_or("")));
-    if (!search.empty()) {
-        add("s.search_key LIKE $? ESCAPE '\\'", store::likeContains(search));
-    }
-    return f;
+json::object registrationListItem(const store::Row& r) {
+    auto b = balanceFrom(r.integer(11), r.integer(12), r.integer(13));
+    return json::object{
+        {"id", json::id(r.integer(0))},
+        {"student", json::object{{"id", json::id(r.integer(1))},
+                                 {"fullname", r.text(2) + " " + r.text(3)},
+                                 {"lastname", r.text(2)},
+                                 {"firstname", r.text(3)},
+                                 {"idNumber", r.text(4)},
+                                 {"educmasterNumber", json::textOrNull(r.optText(5))}}},
+        {"classroom", json::object{{"id", json::id(r.integer(6))}, {"fullName", r.text(7)}, {"level", r.text(8)}}},
+        {"fees", b.fees},
+        {"totalPaid", b.totalPaid},
+        {"remaining", b.remaining},
+        {"progress", b.progress ? json::value(*b.progress) : json::value(nullptr)},
+        {"isFullyPaid", b.isFullyPaid},
+        {"status", r.text(9)},
+        {"hasCustomSchedule", r.boolean(10)}};
 }
 
 http::Response listRegistrations(http::Context& ctx) {
@@ -50,52 +68,35 @@ http::Response listRegistrations(http::Context& ctx) {
     access::requireSchoolRoles(ctx, schoolId, kRegistrationReadRoles);
     auto yearId = yearOf(ctx, ctx.queryId("yearId"));
     auto page = paging::read(ctx, 20, 100);
-    auto f = registrationFilter(ctx, schoolId, yearId, true);
-    const std::string from = " FROM registrations r JOIN students s ON s.id = r.student_id "
-                             "JOIN classrooms c ON c.id = r.classroom_id ";
-    auto total = ctx.db.one("SELECT COUNT(*)" + from + "WHERE " + f.where, f.params)->integer(0);
-    auto params = f.params;
-    params.push_back(page.limit);
-    params.push_back(page.offset());
-    auto n = params.size();
-    auto rows = ctx.db.query(
-        "SELECT r.id, s.id, s.lastname, s.firstname, s.id_number, s.educmaster_number, c.id, c.full_name, c.level, "
-        "r.status, r.has_custom_schedule, COALESCE(f.registration_fee, 0), COALESCE(f.tuition_fee, 0), " +
-            std::string(kPaidSub) + from +
-            "LEFT JOIN classroom_fees f ON f.classroom_id = r.classroom_id AND f.year_id = r.year_id WHERE " + f.where +
-            " ORDER BY s.search_key, r.id LIMIT $" + std::to_string(n - 1) + " OFFSET $" + std::to_string(n),
-        params);
-    json::array items;
-    for (const auto& r : rows.rows) {
-        auto b = balanceFrom(r.integer(11), r.integer(12), r.integer(13));
-        items.push_back(json::object{
-            {"id", json::id(r.integer(0))},
-            {"student", json::object{{"id", json::id(r.integer(1))},
-                                     {"fullname", r.text(2) + " " + r.text(3)},
-                                     {"lastname", r.text(2)},
-                                     {"firstname", r.text(3)},
-                                     {"idNumber", r.text(4)},
-                                     {"educmasterNumber", json::textOrNull(r.optText(5))}}},
-            {"classroom", json::object{{"id", json::id(r.integer(6))}, {"fullName", r.text(7)}, {"level", r.text(8)}}},
-            {"fees", b.fees},
-            {"totalPaid", b.totalPaid},
-            {"remaining", b.remaining},
-            {"progress", b.progress ? json::value(*b.progress) : json::value(nullptr)},
-            {"isFullyPaid", b.isFullyPaid},
-            {"status", r.text(9)},
-            {"hasCustomSchedule", r.boolean(10)}});
-    }
-    auto answer = paging::answer(std::move(items), total, page);
-    auto cf = registrationFilter(ctx, schoolId, yearId, false);
+    auto nonEmpty = [&](const char* name) -> store::Param {
+        auto v = ctx.query(name);
+        return v && !v->empty() ? store::Param{*v} : store::Param{nullptr};
+    };
+    auto classroom = ctx.queryId("classroomId");
+    auto search = pedagogy::searchFold(json::trim(ctx.query("search").value_or("")));
+    store::Params params{schoolId, yearId, classroom ? store::Param{*classroom} : store::Param{nullptr},
+                         nonEmpty("level"), search.empty() ? store::Param{nullptr} : store::Param{store::likeContains(search)}};
+
     json::object counts{{"total", 0}, {"active", 0}, {"cancelled", 0}, {"transferred", 0}};
     std::int64_t all = 0;
-    for (const auto& r : ctx.db.query("SELECT r.status, COUNT(*)" + from + "WHERE " + cf.where + " GROUP BY r.status",
-                                      cf.params)
-                             .rows) {
+    for (const auto& r : ctx.db.query(kRegistrationCounts, params).rows) {
         counts[r.text(0)] = r.integer(1);
         all += r.integer(1);
     }
     counts["total"] = all;
+    auto status = nonEmpty("status");
+    std::int64_t total = all;
+    if (auto s = std::get_if<std::string>(&status)) {
+        auto n = counts.if_contains(*s);
+        total = n && n->is_int64() ? n->as_int64() : 0;
+    }
+
+    params.push_back(status);
+    params.push_back(std::int64_t{page.limit});
+    params.push_back(std::int64_t{page.offset()});
+    json::array items;
+    for (const auto& r : ctx.db.query(kRegistrationPage, params).rows) items.push_back(registrationListItem(r));
+    auto answer = paging::answer(std::move(items), total, page);
     answer["statusCounts"] = counts;
     return http::ok(answer);
 }

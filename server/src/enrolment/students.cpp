@@ -20,11 +20,13 @@ constexpr const char* kInsertStudent =
     "identity_key, search_key, created_at) VALUES ($1, $2, $3, $4, $5, $6, $7, $8, $9, $10, $11) RETURNING id";
 constexpr const char* kStudent = "SELECT firstname, lastname, id_number, educmaster_number FROM students WHERE id = $1";
 constexpr const char* kSetNumber = "UPDATE students SET educmaster_number = $2, search_key = $3 WHERE id = $1";
+// Registrations keep a copy of their student's search key: the order of the registration list.
+constexpr const char* kCopySortKey = "UPDATE registrations SET sort_key = $2 WHERE student_id = $1";
 constexpr const char* kRegistered = "SELECT id FROM registrations WHERE student_id = $1 AND year_id = $2";
 constexpr const char* kEarlierRegistration = "SELECT id FROM registrations WHERE student_id = $1 AND year_id <> $2";
 constexpr const char* kInsertRegistration =
-    "INSERT INTO registrations (school_id, year_id, classroom_id, student_id, status, is_new, created_by, created_at) "
-    "VALUES ($1, $2, $3, $4, 'active', $5, $6, $7) RETURNING id";
+    "INSERT INTO registrations (school_id, year_id, classroom_id, student_id, status, is_new, created_by, created_at, "
+    "sort_key) VALUES ($1, $2, $3, $4, 'active', $5, $6, $7, (SELECT search_key FROM students WHERE id = $4)) RETURNING id";
 constexpr const char* kUserByNpi = "SELECT id FROM users WHERE npi = $1";
 constexpr const char* kUserByEmail = "SELECT id FROM users WHERE email = $1";
 constexpr const char* kInsertParent =
@@ -158,7 +160,9 @@ Enrolled enrol(store::Connection& db, std::int64_t schoolId, std::int64_t yearId
 void setEducmasterNumber(store::Connection& db, std::int64_t studentId, const std::optional<std::string>& number) {
     auto s = db.one(kStudent, {studentId});
     if (!s) return;
-    db.exec(kSetNumber, {studentId, store::optText(number), searchKey(s->text(1), s->text(0), s->text(2), number)});
+    auto key = searchKey(s->text(1), s->text(0), s->text(2), number);
+    db.exec(kSetNumber, {studentId, store::optText(number), key});
+    db.exec(kCopySortKey, {studentId, key});
 }
 
 }  // namespace norbela::enrolment

@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstring>
 #include <fstream>
+#include <functional>
 #include <map>
 #include <set>
 #include <unistd.h>
@@ -504,4 +505,61 @@ TEST(Classrooms, NamesAndSeriesRules) {
     ASSERT_EQ(edited.status, 200);
     EXPECT_TRUE(edited.json().at("series").is_null());
     EXPECT_EQ(send("DELETE", "/api/classrooms/" + id, director, "").status, 200);
+}
+
+// The registration list against the whole list read page by page: each filter gives exactly the
+// matching rows in the same order, its total and the counts by status agree, and a number given to
+// a student is found by the search at once.
+TEST(RegistrationList, FiltersPagesAndCountsAgreeWithTheWholeList) {
+    auto secretary = login("secretaire@lauriers.test").token;
+    auto read = [&](const std::string& query) {
+        bj::array rows;
+        bj::object last;
+        for (int page = 1;; ++page) {
+            last = get("/api/schools/1/registrations?limit=100&page=" + std::to_string(page) + query, secretary)
+                       .json()
+                       .as_object();
+            for (auto& r : last.at("items").as_array()) rows.push_back(r);
+            if (page >= last.at("view").at("totalPages").as_int64()) break;
+        }
+        EXPECT_EQ(static_cast<std::int64_t>(rows.size()), last.at("view").at("totalItems").as_int64()) << query;
+        return std::pair{rows, last.at("statusCounts").as_object()};
+    };
+    auto [all, counts] = read("");
+    ASSERT_GT(all.size(), 100u);
+    std::map<std::string, std::int64_t> byStatus;
+    for (auto& r : all) ++byStatus[str(r.at("status"))];
+    EXPECT_EQ(counts.at("total").as_int64(), static_cast<std::int64_t>(all.size()));
+    for (auto& [status, n] : byStatus) EXPECT_EQ(counts.at(status).as_int64(), n) << status;
+
+    auto someone = all[all.size() / 2].as_object();
+    auto classroom = str(someone.at("classroom").at("id"));
+    auto level = str(someone.at("classroom").at("level"));
+    auto idNumber = str(someone.at("student").at("idNumber"));
+    struct Case {
+        std::string query;
+        std::function<bool(const bj::object&)> keeps;
+    };
+    std::vector<Case> cases{
+        {"&classroomId=" + classroom, [&](const bj::object& r) { return str(r.at("classroom").at("id")) == classroom; }},
+        {"&level=" + level, [&](const bj::object& r) { return str(r.at("classroom").at("level")) == level; }},
+        {"&status=active", [&](const bj::object& r) { return str(r.at("status")) == "active"; }},
+        {"&search=" + idNumber, [&](const bj::object& r) { return str(r.at("student").at("idNumber")) == idNumber; }},
+    };
+    for (const auto& c : cases) {
+        auto [rows, filteredCounts] = read(c.query);
+        std::vector<std::string> expected, got;
+        for (auto& r : all)
+            if (c.keeps(r.as_object())) expected.push_back(str(r.at("id")));  // in the whole list's order
+        for (auto& r : rows) got.push_back(str(r.at("id")));
+        EXPECT_EQ(got, expected) << c.query;
+        EXPECT_FALSE(expected.empty()) << c.query;
+    }
+
+    auto number = "EDU-LIST-" + std::to_string(unique()) + "-" + std::to_string(::getpid());
+    ASSERT_EQ(send("PUT", "/api/students/" + str(someone.at("student").at("id")) + "/update-number", secretary,
+                   json(bj::object{{"educmasterNumber", number}})).status, 200);
+    auto [found, _] = read("&search=" + number);
+    ASSERT_EQ(found.size(), 1u);
+    EXPECT_EQ(str(found[0].at("id")), str(someone.at("id")));
 }
