@@ -1,5 +1,6 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
-import { screen, waitFor } from '@testing-library/react';
+import { screen, waitFor, within } from '@testing-library/react';
+import userEvent from '@testing-library/user-event';
 import { fakeServer, json } from '@/test/fakeServer';
 import { renderApp, signInAs } from '@/shared/testing/renderScreen';
 import { SessionStore } from '@/core/session/SessionStore';
@@ -36,12 +37,25 @@ describe('workspace guards', () => {
     [['ROLE_DIRECTOR'], '/enseignant/classes', '/dashboard'],
     [['ROLE_TEACHER', 'ROLE_DIRECTOR'], '/enseignant/classes', '/enseignant/classes'],
     [['ROLE_TEACHER', 'ROLE_DIRECTOR'], '/parents', '/parents'],
-    [['ROLE_PREFECT'], '/', '/suivi-seances'],
   ])('%j opening %s ends on %s', async (roles, from, to) => {
     serverFor(roles);
     signInAs({ roles, firstname: 'Awa', lastname: 'Dossou', email: 'awa@ecole.bj' });
     renderApp(<AppRoutes />, from);
     await waitFor(() => expect(path()).toBe(to));
+  });
+
+  it.each([[['ROLE_PREFECT']], [['ROLE_SUPERVISOR']]])('%j lands on a screen this build holds, never an empty one', async (roles) => {
+    serverFor(roles);
+    signInAs({ roles, firstname: 'Awa', lastname: 'Dossou', email: 'awa@ecole.bj' });
+    renderApp(<AppRoutes />, '/');
+    await waitFor(() => expect(path()).not.toBe('/'));
+    // Session follow-up staff land on the session monitoring screen once it is built, on the dashboard until then.
+    const landing = path();
+    expect(['/suivi-seances', '/dashboard']).toContain(landing);
+    const title = landing === '/dashboard' ? 'Tableau de bord' : 'Suivi des séances';
+    await waitFor(() => expect(screen.getByTestId('topbar-title')).toHaveTextContent(title));
+    await waitFor(() => expect(screen.getByRole('main').textContent?.trim()).not.toBe(''));
+    expect(screen.queryByTestId('empty-view')).toBeNull();
   });
 
   it('sends a guest to the sign-in screen', async () => {
@@ -75,12 +89,30 @@ describe('direction frame', () => {
     expect(await screen.findByRole('link', { name: 'Notifications (2 non lues)' })).toHaveAttribute('href', '/notifications');
   });
 
-  it('shows nothing at an unknown address', async () => {
-    serverFor(['ROLE_DIRECTOR']);
-    signInAs({ roles: ['ROLE_DIRECTOR'] });
-    const { container } = renderApp(<AppRoutes />, '/nulle-part');
+  it.each([
+    // [roles, unknown address, way home]
+    [['ROLE_DIRECTOR'], '/n-existe-pas', '/dashboard'],
+    [['ROLE_CASHIER'], '/caisse/n-existe-pas', '/caisse/scolarites'],
+    [['ROLE_TEACHER'], '/enseignant/classes/n-existe-pas', '/enseignant/dashboard'],
+  ])('%j at the unknown address %s is told in French and led home to %s', async (roles, address, home) => {
+    serverFor(roles);
+    signInAs({ roles });
+    const { container } = renderApp(<AppRoutes />, address);
+    expect(await screen.findByRole('heading', { name: 'Page introuvable' })).toBeInTheDocument();
+    expect(within(screen.getByRole('main')).getByText(address)).toBeInTheDocument();
+    expect(document.title).toBe('Page introuvable - Norbela');
     expect(container.querySelector('aside')).toBeNull();
-    expect(path()).toBe('/nulle-part');
+    await userEvent.click(screen.getByRole('link', { name: "Retour à l'accueil" }));
+    await waitFor(() => expect(path()).toBe(home));
+  });
+
+  it('leads a guest at an unknown address to the sign-in screen', async () => {
+    serverFor([]);
+    SessionStore.setUser(null);
+    renderApp(<AppRoutes />, '/n-existe-pas');
+    await userEvent.click(await screen.findByRole('link', { name: 'Aller à la connexion' }));
+    await waitFor(() => expect(path()).toBe('/'));
+    expect(await screen.findByRole('button', { name: 'Se connecter' })).toBeInTheDocument();
   });
 });
 

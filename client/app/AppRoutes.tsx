@@ -1,5 +1,5 @@
 import { Route, Routes } from 'react-router';
-import { CashierLayout, GuestLayout, RootLayout, TeacherLayout, RoleGate } from '@/core/navigation';
+import { CashierLayout, GuestLayout, NotFoundPage, RootLayout, TeacherLayout, RoleGate } from '@/core/navigation';
 import { routeTable, type RouteEntry, type RouteFrame } from '@/core/navigation/routeTable';
 import { canLeadPedagogy, isDirector } from '@/core/session';
 import { viewFor } from './views';
@@ -27,7 +27,7 @@ const inFrame = (frame: RouteFrame) => routeTable.filter((e) => e.frame === fram
 // Built once, so that each view keeps its identity across navigations.
 const routes = { guest: inFrame('guest'), direction: inFrame('direction'), cashier: inFrame('cashier'), teacher: inFrame('teacher') };
 
-/** The four frames and their routes; any other address shows an empty window. */
+/** The four frames and their routes; any other address shows the "page introuvable" screen. */
 export function AppRoutes() {
   return (
     <Routes>
@@ -39,7 +39,7 @@ export function AppRoutes() {
       <Route path="enseignant" element={<TeacherLayout />}>
         {routes.teacher}
       </Route>
-      <Route path="*" element={null} />
+      <Route path="*" element={<NotFoundPage />} />
     </Routes>
   );
 }

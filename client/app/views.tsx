@@ -1,6 +1,7 @@
 import { lazy, type ComponentType, type LazyExoticComponent } from 'react';
 import { PendingView } from '@/core/navigation/PendingView';
-import type { RouteEntry } from '@/core/navigation/routeTable';
+import { routeTable, type RouteEntry } from '@/core/navigation/routeTable';
+import { setScreenAvailability } from '@/core/session/roles';
 
 type ViewModule = Record<string, unknown>;
 type Loader = () => Promise<ViewModule>;
@@ -51,3 +52,12 @@ export function viewFor(entry: RouteEntry): ComponentType {
   }
   return view;
 }
+
+/** Whether the screen of an address of the route table is part of this build. */
+export function screenInBuild(path: string): boolean {
+  const entry = routeTable.find((e) => e.path === path);
+  return !!entry && !!findLoader(entry);
+}
+
+// Landing addresses follow what this build holds.
+setScreenAvailability(screenInBuild);

@@ -4,6 +4,9 @@ import { DEMO_ACCOUNTS, DEMO_PASSWORD, expect, loginAs, readQueue, test } from '
 // The cashier records fee payments for a student the direction registered (set up through the API):
 // online (toast, counters and balances refreshed, receipt in a new window) and offline (queued, replayed once).
 test.describe.configure({ mode: 'serial' });
+// The cashier's computer runs on another clock than the school's (Porto-Novo, UTC+1): what the desk shows
+// must not depend on it.
+test.use({ timezoneId: 'Pacific/Honolulu' });
 
 const JSON_HEADERS = { 'Content-Type': 'application/json', Accept: 'application/json' };
 const tag = Date.now().toString(36).slice(-5).toUpperCase();
@@ -73,12 +76,22 @@ async function fillPayment(page: Page, dialog: ReturnType<Page['getByRole']>, am
 
 const todayCard = (page: Page) => page.getByText("Encaissé aujourd'hui").locator('..');
 
+/** The figures of the "today" card: amount in francs and number of operations. */
+async function todayTakings(page: Page) {
+  const [amount, operations] = await todayCard(page).locator('p').evaluateAll((lines) => lines.slice(1).map((p) => p.textContent ?? ''));
+  return { amount: Number(amount.replace(/\D/g, '')), operations: Number(operations.replace(/\D/g, '')) };
+}
+
+/** "2026-03-05T14:06:09+01:00" as the school's clock reads it: "05/03/2026 14:06". */
+const schoolClock = (iso: string) => `${iso.slice(8, 10)}/${iso.slice(5, 7)}/${iso.slice(0, 4)} ${iso.slice(11, 16)}`;
+
 test('records a payment online: toast, refreshed counters and balance, receipt in a new window', async ({ page, context, request }) => {
   await prepareStudent(request);
   await loginAs(page, DEMO_ACCOUNTS.cashier.email);
   await expect(page).toHaveURL(/\/caisse\/scolarites/);
   await expect(page.getByText('Ma caisse')).toBeVisible();
-  const before = await todayCard(page).innerText();
+  await expect(todayCard(page)).toContainText('FCFA');
+  const before = await todayTakings(page);
 
   const dialog = await openPaymentFor(page);
   await expect(dialog.getByRole('button', { name: 'Solde (60\u202F000 FCFA)' })).toBeVisible();
@@ -87,10 +100,15 @@ test('records a payment online: toast, refreshed counters and balance, receipt i
   await expect(page.getByText('Paiement enregistre')).toBeVisible();
   await expect(page.getByText('Paiement de 15\u202F000 FCFA cree avec succes.')).toBeVisible();
   await expect(dialog).toHaveCount(0);
-  await expect(todayCard(page)).not.toHaveText(before);
+  await expect.poll(() => todayTakings(page)).toEqual({ amount: before.amount + 15000, operations: before.operations + 1 });
 
   const row = page.getByRole('row', { name: new RegExp(lastname) }).first();
   await expect(row.getByText('15\u202F000 FCFA')).toBeVisible();
+  // The row's time is the school's, the one its receipt prints, not the computer's.
+  const cashier = await signIn(request, DEMO_ACCOUNTS.cashier.email);
+  const [recorded] = (await call(request, cashier, 'GET', `/api/cashier/payments?search=${lastname}`)).items;
+  expect(recorded.paidAt).toMatch(/\+01:00$/);
+  await expect(row.getByText(schoolClock(recorded.paidAt))).toBeVisible();
   // The balance the search shows has followed the payment.
   await page.getByRole('button', { name: 'Enregistrer une scolarité' }).click();
   const search = page.getByRole('dialog', { name: 'Sélectionner un élève' });
@@ -101,7 +119,9 @@ test('records a payment online: toast, refreshed counters and balance, receipt i
   const popup = context.waitForEvent('page');
   await row.getByRole('button', { name: /Reçu/ }).click();
   const receipt = await popup;
-  expect(receipt.url()).toMatch(/^blob:/);
+  await receipt.waitForURL(/^blob:/);
+  // The receipt's window cannot reach the desk and was not told where it came from.
+  expect(await receipt.evaluate(() => ({ opener: window.opener, referrer: document.referrer }))).toEqual({ opener: null, referrer: '' });
   await page.screenshot({ path: '../build/playwright-results/cashier-desk.png' });
   await receipt.close();
 });

@@ -3,9 +3,15 @@ import { loginAs } from './fixtures';
 
 const sidebar = (page: import('@playwright/test').Page) => page.getByRole('navigation', { name: 'Menu principal' });
 
-test('a prefect lands on session follow-up and sees only the follow-up menu', async ({ page }) => {
+test('a prefect lands on a screen with content and sees only the follow-up menu', async ({ page }) => {
   await loginAs(page, 'prefet@lauriers.test');
-  await expect(page).toHaveURL(/\/suivi-seances$/);
+  // Session follow-up: its monitoring screen once the build holds it, the dashboard until then; never an empty page.
+  await expect(page).toHaveURL(/\/(suivi-seances|dashboard)$/);
+  await expect(page.getByTestId('topbar-title')).toHaveText(/^(Suivi des séances|Tableau de bord)$/);
+  await expect(page.getByRole('main')).not.toHaveText('');
+  await expect(page.getByTestId('empty-view')).toHaveCount(0);
+
+  await page.goto('/suivi-seances');
   const menu = sidebar(page);
   const groups = menu.locator(':scope > ul > li > button');
   await expect(groups).toHaveText(['Gestion', 'Pédagogie', 'Élèves & Parents', 'Enseignants', 'Mon compte']);
@@ -51,4 +57,16 @@ test('a teacher who is also director switches between both workspaces', async ({
   await expect(page.getByText('Espace Enseignant')).toBeVisible();
   await page.getByRole('link', { name: 'Passer en mode Responsable' }).click();
   await expect(page).toHaveURL(/\/dashboard$/);
+});
+
+test('an unknown address says so in French and leads back to the workspace', async ({ page }) => {
+  await loginAs(page, 'directeur@lauriers.test');
+  await page.goto('/n-existe-pas');
+  await expect(page.getByRole('heading', { name: 'Page introuvable' })).toBeVisible();
+  await expect(page.getByText('/n-existe-pas')).toBeVisible();
+  await expect(page).toHaveTitle('Page introuvable - Norbela');
+  await page.screenshot({ path: '../build/playwright-results/page-introuvable.png' });
+  await page.getByRole('link', { name: "Retour à l'accueil" }).click();
+  await expect(page).toHaveURL(/\/dashboard$/);
+  await expect(page.getByTestId('topbar-title')).toHaveText('Tableau de bord');
 });

@@ -31,7 +31,13 @@ test('a wrong current password is refused and the user stays signed in', async (
   await page.getByPlaceholder('Minimum 8 caractères').fill('Nouveau-mdp-2026');
   await page.getByPlaceholder('Confirmer le mot de passe').fill('Nouveau-mdp-2026');
   await page.getByRole('button', { name: 'Modifier le mot de passe' }).click();
-  await expect(page.locator('[data-sonner-toast]').first()).toBeVisible();
+  // The server's refusal, shown as an error, and nothing else.
+  await expect(page.locator('[data-sonner-toast][data-type="error"]')).toHaveText('Mot de passe actuel incorrect.');
+  await expect(page.getByText('Mot de passe modifié avec succès')).toHaveCount(0);
   await expect(page).toHaveURL(/\/profil$/);
   await expect(page.getByRole('button', { name: 'Modifier le mot de passe' })).toBeVisible();
+  // Still signed in: the profile loads again after a reload.
+  await page.reload();
+  await expect(page).toHaveURL(/\/profil$/);
+  await expect(page.getByLabel('Prénom')).not.toHaveValue('');
 });

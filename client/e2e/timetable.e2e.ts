@@ -1,5 +1,5 @@
 import { execFileSync } from 'node:child_process';
-import { mkdtempSync, readFileSync } from 'node:fs';
+import { mkdtempSync, readFileSync, rmSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { DEMO_ACCOUNTS, expect, loginAs, test } from './fixtures';
@@ -57,7 +57,7 @@ test('slots assigned to a class and its sub-group show in its timetable, filtere
   await expect(saturday.getByTestId('timetable-slot')).toHaveCount(2);
   await page.screenshot({ path: '../build/playwright-results/timetable-grid.png', fullPage: true });
 
-  // The PDF: one A4 landscape page, saved through the download.
+  // The PDF: one light A4 landscape page of text and boxes, saved through the download.
   const download = page.waitForEvent('download');
   await page.getByRole('button', { name: 'Télécharger PDF' }).click();
   const file = await download;
@@ -65,10 +65,17 @@ test('slots assigned to a class and its sub-group show in its timetable, filtere
   const dir = mkdtempSync(join(tmpdir(), 'timetable-pdf-'));
   const path = join(dir, 'emploi.pdf');
   await file.saveAs(path);
-  expect(readFileSync(path).subarray(0, 5).toString()).toBe('%PDF-');
+  const pdf = readFileSync(path);
+  expect(pdf.subarray(0, 5).toString()).toBe('%PDF-');
+  expect(pdf.length).toBeLessThan(500_000);
   const info = execFileSync('pdfinfo', [path]).toString();
   expect(info).toMatch(/Pages:\s+1/);
   expect(info).toMatch(/Page size:\s+841\.89 x 595\.28 pts \(A4\)/);
+  // What the grid shows can be read in the document: the group's filter, both slots and their teacher.
+  const text = execFileSync('pdftotext', [path, '-']).toString();
+  for (const shown of [`Emploi du temps - Première C — ${group}`, 'Samedi', 'Histoire-Géographie', 'Informatique', `Groupe ${group}`, '08:00 - 10:00', '10:00 - 12:00', 'Marcel Hounsa'])
+    expect(text).toContain(shown);
   execFileSync('pdftoppm', ['-png', '-r', '60', path, '../build/playwright-results/timetable-pdf']);
+  rmSync(dir, { recursive: true, force: true });
   await expect(page.getByRole('button', { name: 'Télécharger PDF' })).toBeEnabled();
 });

@@ -5,4 +5,4 @@ export { apiBaseUrl, resolveUrl, uploadUrl } from './baseUrl';
 export { describeWrite } from './description';
 export { refreshAccessToken } from './refresh';
 export { hostBridge, type NorbelaHostBridge } from './hostBridge';
-export { openDocument, saveDocument, fileSlug, DOCUMENT_URL_LIFETIME_MS } from './documents';
+export { openDocument, saveDocument, fileSlug, DOCUMENT_URL_LIFETIME_MS, DOCUMENT_WINDOW_REFUSED } from './documents';

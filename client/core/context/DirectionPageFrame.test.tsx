@@ -1,5 +1,9 @@
-import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
+import { afterAll, afterEach, beforeAll, beforeEach, describe, expect, it, vi } from 'vitest';
 import { screen } from '@testing-library/react';
+import userEvent from '@testing-library/user-event';
+import '@/shared/list/jsdomStubs';
+import { DateCell } from '@/shared/list';
+import { schoolTimeZone } from '@/shared/format';
 import { fakeServer, json } from '@/test/fakeServer';
 import { renderScreen } from '@/shared/testing/renderScreen';
 import { DirectionPageFrame } from './DirectionPageFrame';
@@ -18,6 +22,7 @@ const dashboard = {
 beforeEach(() => {
   localStorage.clear();
   selectedSchoolStore.reload();
+  schoolTimeZone.set(null);
 });
 afterEach(() => vi.unstubAllGlobals());
 
@@ -52,5 +57,35 @@ describe('DirectionPageFrame', () => {
     expect(await screen.findByText('Acces refuse')).toBeInTheDocument();
     expect(screen.getByText(text)).toBeInTheDocument();
     expect(screen.queryByText(/^école/)).toBeNull();
+  });
+});
+
+describe('dates of a direction view', () => {
+  const computerZone = process.env.TZ;
+  beforeAll(() => {
+    process.env.TZ = 'America/Los_Angeles';
+  });
+  afterAll(() => {
+    process.env.TZ = computerZone;
+  });
+
+  it('follow the clock of the school shown, also after a change of school', async () => {
+    const schools = [
+      { id: '1', name: 'Les Lauriers', timezone: 'Africa/Porto-Novo' },
+      { id: '2', name: 'École du Pacifique', timezone: 'Pacific/Kiritimati' },
+    ];
+    const answerFor = (id: string) => ({ hasAccess: true, school: schools.find((s) => s.id === id), availableSchools: schools.map(({ id, name }) => ({ id, name })) });
+    fakeServer({
+      'GET /api/dashboard/director': (req) => json(answerFor(new URL(req.url, 'http://x').searchParams.get('schoolId') ?? '1')),
+      'GET /api/academic-years': json({ items: years }),
+    });
+    renderScreen(
+      <DirectionPageFrame label="Paiements">{() => <DateCell value="2026-03-05T13:06:00Z" withTime />}</DirectionPageFrame>,
+      { path: '/paiements' },
+    );
+    expect(await screen.findByText('05/03/2026 14:06')).toBeInTheDocument();
+    await userEvent.click(screen.getByRole('combobox', { name: 'École' }));
+    await userEvent.click(await screen.findByRole('option', { name: /École du Pacifique/ }));
+    expect(await screen.findByText('06/03/2026 03:06')).toBeInTheDocument();
   });
 });

@@ -6,6 +6,8 @@ export interface School {
   email?: string | null;
   phone1?: string | null;
   address?: string | null;
+  /** The zone of the school's clocks (dates, times and "today" are shown in it). */
+  timezone?: string | null;
 }
 
 export interface AvailableSchool {

@@ -3,6 +3,7 @@ import { useCallback, useEffect, useRef, useState } from 'react';
 import { directorDashboardKeys, directorDashboardQuery } from './directorDashboard.queries';
 import { adoptDashboardSchool } from './adoption';
 import { getSelectedSchoolId, setSchoolId } from './selectedSchool.store';
+import { schoolTimeZone } from '@/shared/format';
 
 export interface SelectedSchoolOptions {
   /** The dashboard adopts the answer's school at most once in the view's lifetime. */
@@ -23,6 +24,12 @@ export function useSelectedSchool(onChange?: (schoolId: string) => void, options
   const pendingStore = useRef<string | null>(null);
 
   const answer = query.data;
+  // Dates and "today" follow the clock of the school shown.
+  const zone = answer?.hasAccess ? answer.school?.timezone : undefined;
+  useEffect(() => {
+    if (answer?.hasAccess) schoolTimeZone.set(zone);
+  }, [answer?.hasAccess, zone]);
+
   useEffect(() => {
     if (options.adoptOnce && adopted.current) return;
     const result = adoptDashboardSchool(answer, {

@@ -14,4 +14,5 @@ export { titleStore, useTitle, usePageTitle, useWorkspace, WorkspaceContext } fr
 export { RootLayout, CashierLayout, TeacherLayout, GuestLayout, directionRedirect, cashierRedirect, teacherRedirect } from './layouts';
 export { RoleGate, RestrictedScreen } from './RoleGate';
 export { PendingView } from './PendingView';
+export { NotFoundPage } from './NotFoundPage';
 export { WorkspaceFrame } from './WorkspaceFrame';

@@ -6,6 +6,7 @@ import { Outlet } from 'react-router';
 import { homePathFor, isCashier, isCashierOnly, isDirector, isTeacher, useSession } from '@/core/session';
 import { OfflineBanner } from '@/core/offline';
 import { teacherDashboardQuery, teacherSchoolStore, useTeacherSchool } from '@/core/context';
+import { schoolTimeZone } from '@/shared/format';
 import { CashierSidebar } from './CashierSidebar';
 import { DirectionSidebar } from './DirectionSidebar';
 import { TeacherSidebar } from './TeacherSidebar';
@@ -47,13 +48,20 @@ export function CashierLayout() {
   return <WorkspaceFrame workspace="cashier" sidebar={CashierSidebar} />;
 }
 
-/** Loads the teacher dashboard of the selected school and hands its schools to the teacher's store. */
+/**
+ * Loads the teacher dashboard of the selected school, hands its schools to the teacher's store and shows
+ * dates on that school's clock.
+ */
 function TeacherSchoolsLoader() {
   const { selectedSchoolId } = useTeacherSchool();
   const { data } = useQuery(teacherDashboardQuery(selectedSchoolId));
   useEffect(() => {
     if (data?.availableSchools) teacherSchoolStore.setAvailableSchools(data.availableSchools);
   }, [data]);
+  const zone = data?.hasAccess ? data.school?.timezone : undefined;
+  useEffect(() => {
+    if (data?.hasAccess) schoolTimeZone.set(zone);
+  }, [data?.hasAccess, zone]);
   return null;
 }
 

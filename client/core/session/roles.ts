@@ -61,11 +61,20 @@ export const isSupervisionOnly = (roles: RoleList) =>
 
 export type HomePath = '/dashboard' | '/caisse/scolarites' | '/enseignant/dashboard' | '/suivi-seances';
 
-/** The workspace a user lands on after sign-in. */
+/** Whether this build holds the screen of an address; the application tells at start (every one until then). */
+let screenBuilt: (path: string) => boolean = () => true;
+export function setScreenAvailability(check: (path: string) => boolean): void {
+  screenBuilt = check;
+}
+
+/**
+ * The workspace a user lands on after sign-in. Session follow-up staff land on the session monitoring
+ * screen, or on the dashboard while this build has no such screen: nobody lands on an empty page.
+ */
 export function homePathFor(roles: RoleList): HomePath {
   if (isTeacher(roles) && !isDirector(roles)) return '/enseignant/dashboard';
   if (isCashierOnly(roles)) return '/caisse/scolarites';
-  if (isSupervisionOnly(roles)) return '/suivi-seances';
+  if (isSupervisionOnly(roles) && screenBuilt('/suivi-seances')) return '/suivi-seances';
   return '/dashboard';
 }
 

@@ -34,6 +34,20 @@ describe('homePathFor', () => {
     expect(roles.homePathFor(list)).toBe(path);
     expect(roles.isDualRole(list)).toBe(dual);
   });
+
+  it.each([
+    [['ROLE_PREFECT'], '/dashboard'],
+    [['ROLE_SUPERVISOR'], '/dashboard'],
+    [['ROLE_TEACHER'], '/enseignant/dashboard'],
+    [['ROLE_CASHIER'], '/caisse/scolarites'],
+  ])('without the session monitoring screen in the build, %j lands on %s', (list, path) => {
+    roles.setScreenAvailability((address) => address !== '/suivi-seances');
+    try {
+      expect(roles.homePathFor(list)).toBe(path);
+    } finally {
+      roles.setScreenAvailability(() => true);
+    }
+  });
 });
 
 describe('predicates', () => {

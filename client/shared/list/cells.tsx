@@ -1,4 +1,4 @@
-import { formatDate, formatDateTime, formatFcfa, formatAmount, formatNumber } from '@/shared/format';
+import { formatDate, formatDateTime, formatFcfa, formatAmount, formatNumber, useSchoolTimeZone } from '@/shared/format';
 import { cn } from '@/shared/ui';
 
 export type Currency = 'FCFA' | 'F' | 'none';
@@ -15,8 +15,9 @@ export function MoneyCell({ value, currency = 'FCFA', empty = '-', className }: 
   return <span className={cn('whitespace-nowrap tabular-nums', className)}>{money(value, currency, empty)}</span>;
 }
 
-/** A date (dd/mm/yyyy) or, with `withTime`, a date and time (dd/mm/yyyy hh:mm). */
+/** A date (dd/mm/yyyy) or, with `withTime`, a date and time (dd/mm/yyyy hh:mm), on the school's clock. */
 export function DateCell({ value, withTime = false, empty = '-', className }: { value: string | null | undefined; withTime?: boolean; empty?: string; className?: string }) {
-  const text = withTime ? formatDateTime(value, empty) : formatDate(value, empty);
+  const zone = useSchoolTimeZone();
+  const text = withTime ? formatDateTime(value, empty, zone) : formatDate(value, empty, zone);
   return <span className={cn('whitespace-nowrap tabular-nums', className)}>{text}</span>;
 }

@@ -1,4 +1,4 @@
-import { useState } from 'react';
+import { useEffect, useState } from 'react';
 import { useQuery } from '@tanstack/react-query';
 import { CalendarDays, CalendarRange, Clock, PlusCircle, Wallet } from 'lucide-react';
 import { usePageTitle } from '@/core/navigation';
@@ -7,7 +7,7 @@ import { StatCard } from '@/shared/StatCard';
 import { SchoolSelector } from '@/shared/SchoolSelector';
 import { Alert, Button, Card } from '@/shared/ui';
 import { Pager, Paged, filterParam, useUrlListState } from '@/shared/list';
-import { formatFcfa } from '@/shared/format';
+import { formatFcfa, schoolTimeZone } from '@/shared/format';
 import { cashierPaymentsQuery } from './enrolment.queries';
 import { operationsText } from './displayRules';
 import { PaymentDesk } from './PaymentDesk';
@@ -33,6 +33,11 @@ export function CashierPaymentsPage() {
   const [deskOpen, setDeskOpen] = useState(false);
   const answer = query.data;
   const schoolId = list.filters.school || answer?.school?.id || '';
+  // The desk's dates are on the clock of the school it serves.
+  const zone = answer?.hasAccess ? answer.school?.timezone : undefined;
+  useEffect(() => {
+    if (answer?.hasAccess) schoolTimeZone.set(zone);
+  }, [answer?.hasAccess, zone]);
 
   if (query.isLoading && !answer) {
     return (

@@ -41,7 +41,7 @@ export function createPayment(registrationId: string, payment: NewPayment, stude
   });
 }
 
-/** Fetches a receipt with the session and opens it in a new window. */
+/** Fetches a receipt with the session and opens it in a new window; fails when the window is refused. */
 export async function openReceipt(paymentId: string): Promise<void> {
   const pdf = await apiClient.document(`/api/payments/${paymentId}/receipt`, { accept: 'application/pdf' });
   openDocument(pdf);

@@ -100,7 +100,7 @@ export interface PeriodTakings {
 export interface CashierPaymentsAnswer extends PaymentList {
   hasAccess: boolean;
   message?: string;
-  school?: { id: string; name: string };
+  school?: { id: string; name: string; timezone?: string | null };
   availableSchools?: { id: string; name: string }[];
   stats?: { today?: PeriodTakings; month?: PeriodTakings; year?: PeriodTakings; pendingCount?: number };
 }

@@ -65,7 +65,7 @@ function SlotBlock({ entry, column, columns }: { entry: TimetableEntry; column: 
 
 /**
  * The week grid of a timetable: Monday to Saturday from 07:00 to 19:00, overlapping slots side by side, each
- * course in its own colour. The forwarded element is the drawn surface (title included), for image capture.
+ * course in its own colour. The forwarded element is the drawn surface (title included).
  */
 export const TimetableGrid = forwardRef<HTMLDivElement, TimetableGridProps>(function TimetableGrid({ entries, title, className }, ref) {
   const byDay = useMemo(

@@ -1,4 +1,4 @@
-import { useMemo, useRef, useState } from 'react';
+import { useMemo, useState } from 'react';
 import { useQuery } from '@tanstack/react-query';
 import { Download, Users } from 'lucide-react';
 import {
@@ -20,7 +20,7 @@ import { errorText } from '@/shared/list';
 import { ClassroomSelect } from '@/shared/ClassroomSelect';
 import { TimetableGrid } from './TimetableGrid';
 import { filterByGroup, timetablePdfFileName } from './timetableLayout';
-import { exportElementAsPdf } from './timetablePdf';
+import { exportTimetablePdf } from './timetablePdf';
 import { classroomGroupsQuery, classroomTimetablesQuery, schoolClassroomsQuery } from './timetables.queries';
 import { ManageGroupsDialog } from './ManageGroupsDialog';
 
@@ -115,17 +115,15 @@ interface SectionProps {
 }
 
 function TimetableSection({ classroomId, loading, error, fullName, title, entries }: SectionProps) {
-  const surface = useRef<HTMLDivElement>(null);
   const [exporting, setExporting] = useState(false);
   if (!classroomId) return <p className="py-10 text-center text-sm text-slate-500">Sélectionnez une classe pour voir son emploi du temps.</p>;
   if (loading) return <div data-testid="timetable-skeleton" className="h-[680px] animate-pulse rounded-lg bg-slate-100" />;
   if (error) return <Alert variant="error">{error}</Alert>;
 
   const exportPdf = async () => {
-    if (!surface.current) return;
     setExporting(true);
     try {
-      await exportElementAsPdf(surface.current, timetablePdfFileName(fullName));
+      await exportTimetablePdf(entries, title, timetablePdfFileName(fullName));
     } catch (failure) {
       console.error('Export PDF de l’emploi du temps impossible', failure);
     } finally {
@@ -149,7 +147,7 @@ function TimetableSection({ classroomId, loading, error, fullName, title, entrie
       {entries.length === 0 ? (
         <p className="rounded-lg border border-dashed border-slate-200 py-10 text-center text-sm text-slate-500">Aucun cours programmé pour cette classe.</p>
       ) : (
-        <TimetableGrid ref={surface} entries={entries} title={title} />
+        <TimetableGrid entries={entries} title={title} />
       )}
     </div>
   );

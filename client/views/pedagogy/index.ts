@@ -1,7 +1,7 @@
 // Pieces of the pedagogy screens that other areas use.
 export type { TimetableEntry, ClassroomTimetable } from './timetable.types';
 export { TimetableGrid, type TimetableGridProps } from './TimetableGrid';
-export { exportElementAsPdf } from './timetablePdf';
+export { exportTimetablePdf, timetablePdf } from './timetablePdf';
 export { timetablePdfFileName } from './timetableLayout';
 export type { ClassroomOption } from './timetables.service';
 export type { ClassroomGroup } from './classrooms.types';

@@ -8,7 +8,6 @@ import {
   timetablePdfFileName,
   verticalPlacement,
 } from './timetableLayout';
-import { pdfImagePlacement } from './timetablePdf';
 import type { TimetableEntry } from './timetable.types';
 
 const slot = (id: string, startTime: string, endTime: string, extra: Partial<TimetableEntry> = {}): TimetableEntry => ({
@@ -116,14 +115,4 @@ describe('PDF', () => {
     expect(timetablePdfFileName(name)).toBe(file);
   });
 
-  it('scales a wide capture to the page width, centred, 10 mm from the top', () => {
-    const p = pdfImagePlacement(2970, 1500);
-    expect(p).toEqual({ x: 0, y: 10, width: 297, height: 150 });
-  });
-
-  it('keeps a tall capture inside the page below the top margin', () => {
-    const p = pdfImagePlacement(1000, 1000);
-    expect(p.y + p.height).toBeLessThanOrEqual(210);
-    expect(p.x).toBeCloseTo((297 - p.width) / 2);
-  });
 });

@@ -1,6 +1,6 @@
-import { useState } from 'react';
+import { useEffect, useState } from 'react';
 import { UserPlus, UserSearch } from 'lucide-react';
-import { toIsoDate } from '@/shared/format';
+import { schoolToday } from '@/shared/format';
 import { Dialog, DialogContent, DialogDescription, DialogHeader, DialogTitle } from '@/shared/ui';
 import { toast, toastError } from '@/shared/toast';
 import { useRegisterTeacher } from './teachers.queries';
@@ -19,15 +19,19 @@ interface Props {
 /** Adds a teacher to the school: an existing platform user found by NPI or e-mail, or a new account. */
 export function AddTeacherWizard({ schoolId, open, onOpenChange }: Props) {
   const [mode, setMode] = useState<Mode>('choice');
-  const [contract, setContract] = useState<ContractChoice>(() => emptyContract(toIsoDate(new Date())));
+  const [contract, setContract] = useState<ContractChoice>(() => emptyContract(schoolToday()));
   // Remounting the steps clears every field they hold.
   const [generation, setGeneration] = useState(0);
   const register = useRegisterTeacher(schoolId);
+  // A contract not yet started on starts on the school's today as of the opening.
+  useEffect(() => {
+    if (open) setContract((c) => (c.contractType ? c : emptyContract(schoolToday())));
+  }, [open]);
   const busy = register.isPending;
 
   const reset = () => {
     setMode('choice');
-    setContract(emptyContract(toIsoDate(new Date())));
+    setContract(emptyContract(schoolToday()));
     setGeneration((g) => g + 1);
   };
 
@@ -79,7 +83,7 @@ export function AddTeacherWizard({ schoolId, open, onOpenChange }: Props) {
             onContractChange={setContract}
             busy={busy}
             onBack={() => setMode('choice')}
-            onClearContract={() => setContract(emptyContract(toIsoDate(new Date())))}
+            onClearContract={() => setContract(emptyContract(schoolToday()))}
             onSubmit={submit}
           />
         )}

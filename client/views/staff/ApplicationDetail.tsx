@@ -115,9 +115,11 @@ export function ApplicationDetail({ schoolId, applicationId, onBack }: Props) {
                       </div>
                     </div>
                     {d.media?.filename && (
-                      <Button variant="outline" size="sm" onClick={() => window.open(uploadUrl(d.media!.filename), '_blank', 'noopener')}>
-                        <ExternalLink aria-hidden className="size-4" />
-                        Voir
+                      <Button asChild variant="outline" size="sm">
+                        <a href={uploadUrl(d.media.filename)} target="_blank" rel="noopener noreferrer">
+                          <ExternalLink aria-hidden className="size-4" />
+                          Voir
+                        </a>
                       </Button>
                     )}
                   </div>

@@ -1,6 +1,6 @@
 import { useEffect, useState } from 'react';
 import { useQuery } from '@tanstack/react-query';
-import { toIsoDate } from '@/shared/format';
+import { schoolToday } from '@/shared/format';
 import { Button, Checkbox, Dialog, DialogBody, DialogContent, DialogDescription, DialogFooter, DialogHeader, DialogTitle, LoadingBlock } from '@/shared/ui';
 import { toast } from '@/shared/toast';
 import { errorText } from '@/shared/list';
@@ -25,10 +25,10 @@ interface Props {
 export function ApproveApplicationDialog({ schoolId, application, onClose, onDone }: Props) {
   const courses = useQuery(coursesQuery(!!application));
   const [checked, setChecked] = useState<string[]>([]);
-  const [contract, setContract] = useState<ContractChoice>(() => emptyContract(toIsoDate(new Date())));
+  const [contract, setContract] = useState<ContractChoice>(() => emptyContract(schoolToday()));
   useEffect(() => {
     setChecked([]);
-    setContract(emptyContract(toIsoDate(new Date())));
+    setContract(emptyContract(schoolToday()));
   }, [application]);
   const approve = useApproveApplication(schoolId, {
     onSuccess: (answer) => {

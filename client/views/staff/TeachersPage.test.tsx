@@ -1,9 +1,11 @@
+import '@/shared/list/jsdomStubs';
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { screen, waitFor, within } from '@testing-library/react';
 import userEvent from '@testing-library/user-event';
 import { fakeServer, json } from '@/test/fakeServer';
 import { renderScreen } from '@/shared/testing/renderScreen';
 import { selectedSchoolStore } from '@/core/context/selectedSchool.store';
+import { schoolTimeZone } from '@/shared/format';
 import { TeachersPage } from './TeachersPage';
 import { TeacherAsyncSelect } from './TeacherAsyncSelect';
 
@@ -128,4 +130,37 @@ describe('TeacherAsyncSelect', () => {
     expect(onChange).toHaveBeenCalledWith('m1', expect.objectContaining({ fullname: 'Awa Dossou' }));
     expect(screen.queryByPlaceholderText('Tapez pour rechercher...')).toBeNull();
   });
+});
+
+describe('contract start of a new teacher', () => {
+  const computerZone = process.env.TZ;
+  afterEach(() => {
+    process.env.TZ = computerZone;
+    schoolTimeZone.set(null);
+  });
+
+  // The computer is set to Los Angeles, where it is still 1 March.
+  it.each([
+    ['Africa/Porto-Novo', '2026-03-01T23:30:00Z', '2026-03-02'],
+    ['Pacific/Kiritimati', '2026-03-01T10:00:00Z', '2026-03-02'],
+  ])("defaults to the school's today, not the computer's (%s at %s)", async (timezone, now, today) => {
+    process.env.TZ = 'America/Los_Angeles';
+    vi.useFakeTimers({ toFake: ['Date'] });
+    vi.setSystemTime(new Date(now));
+    fakeServer({
+      'GET /api/dashboard/director': json({ ...dashboard, school: { ...dashboard.school, timezone } }),
+      'GET /api/academic-years': json(years),
+      'GET /api/schools/1/teachers': json({ items: [teacher], total: 1, year: { label: '2026-2027' } }),
+      'GET /api/users/search': json({ found: true, user: { firstname: 'Koffi', lastname: 'Agbo', email: 'koffi@ecole.bj', phone: '2290166000000', npi: '1000000099' } }),
+    });
+    const user = userEvent.setup();
+    renderScreen(<TeachersPage />, { path: '/enseignants' });
+    await user.click(await screen.findByRole('button', { name: 'Ajouter un enseignant' }));
+    await user.click(screen.getByRole('button', { name: /Enseignant déjà inscrit sur Norbela/ }));
+    await user.type(screen.getByLabelText("NPI ou Email de l'enseignant"), '1000000099{Enter}');
+    await screen.findByTestId('found-user');
+    await user.click(screen.getByRole('combobox', { name: 'Type de contrat' }));
+    await user.click(await screen.findByRole('option', { name: /Vacataire/ }));
+    expect(screen.getByLabelText('Date de début du contrat')).toHaveValue(today);
+  }, 20_000);
 });

@@ -607,7 +607,7 @@ http::Response cashierPayments(http::Context& ctx) {
     auto answer = paymentPage(ctx, served.id, yearId, tz, &figures, timeutil::localDate(tz, ctx.now));
     answer["hasAccess"] = true;
     answer["message"] = "";
-    answer["school"] = json::object{{"id", json::id(served.id)}, {"name", served.name}};
+    answer["school"] = json::object{{"id", json::id(served.id)}, {"name", served.name}, {"timezone", served.timezone}};
     answer["availableSchools"] = available;
     answer["yearId"] = json::id(yearId);
     answer["stats"] = takings(figures);

@@ -341,6 +341,9 @@ TEST(Payments, ACashierNeverReachesAnotherSchool) {
     EXPECT_EQ(desk.at("hasAccess"), true);
     EXPECT_EQ(str(desk.at("school").at("id")), "1");
     EXPECT_EQ(desk.at("availableSchools").as_array().size(), 1u);
+    // The desk names the zone of its school's clocks, as the dashboards do.
+    EXPECT_EQ(str(desk.at("school").at("timezone")), "Africa/Porto-Novo");
+    EXPECT_EQ(desk.at("school").at("timezone"), get("/api/dashboard/director?schoolId=1", director).json().at("school").at("timezone"));
     // A teacher has no desk.
     EXPECT_EQ(get("/api/cashier/payments", login("enseignant@lauriers.test").token).json().at("hasAccess"), false);
 }
