@@ -15,3 +15,4 @@ export { RootLayout, CashierLayout, TeacherLayout, GuestLayout, directionRedirec
 export { RoleGate, RestrictedScreen } from './RoleGate';
 export { PendingView } from './PendingView';
 export { WorkspaceFrame } from './WorkspaceFrame';
+export { ViewBoundary, ViewLoadError } from './ViewBoundary';

@@ -1,9 +1,9 @@
 import { resolveUrl } from '@/core/api/baseUrl';
 import { refreshAccessToken } from '@/core/api/refresh';
-import { invalidateAllQueries } from '@/core/cache/clear';
+import { invalidateAllQueries, refetchFailedQueries } from '@/core/cache/clear';
 import { readAccessToken } from '@/core/session/SessionStore';
 import { toast } from '@/shared/toast';
-import { isOnline } from './network';
+import { RECONNECTED_EVENT, isOnline, probeServer, reportAnswer, reportNoAnswer } from './network';
 import { OfflineQueue, newUuid, type QueuedMutation } from './queue';
 
 /** A temporary refusal (401, 408, 423, 425, 429, 5xx): the same write may succeed later. */
@@ -39,11 +39,18 @@ export async function replayMutation(record: QueuedMutation, repeated = false): 
   if (token) headers.set('Authorization', `Bearer ${token}`);
   const hasBody = record.body !== undefined && record.method !== 'DELETE';
   if (hasBody) headers.set('Content-Type', 'application/ld+json');
-  const res = await fetch(resolveUrl(record.endpoint), {
-    method: record.method,
-    headers,
-    body: hasBody ? JSON.stringify(record.body) : undefined,
-  });
+  let res: Response;
+  try {
+    res = await fetch(resolveUrl(record.endpoint), {
+      method: record.method,
+      headers,
+      body: hasBody ? JSON.stringify(record.body) : undefined,
+    });
+  } catch (error) {
+    reportNoAnswer();
+    throw error;
+  }
+  reportAnswer();
   if (res.ok) return;
   if (res.status === 401 && !repeated && (await refreshAccessToken())) return replayMutation(record, true);
   if (isTemporaryStatus(res.status)) throw new ServerError(res.status);
@@ -168,18 +175,25 @@ export function reportSyncResult(result: SyncResult): void {
 
 let installed = false;
 
-/** Installs the replay triggers once for the whole run: network back, window visible again, and now. */
+/**
+ * Installs the replay triggers once for the whole run: requests reach the server again (the system's network
+ * is back, or the server answers again after a failure), the window is visible again, and now. When the
+ * server is reached again, the reads that failed meanwhile are fetched again too.
+ */
 export function startQueueReplay(): void {
   if (installed) return;
   installed = true;
-  const replay = () => {
-    void syncQueue()
+  const replay = () =>
+    syncQueue()
       .then(reportSyncResult)
       .catch((error) => console.error('Synchronisation impossible', error));
-  };
-  window.addEventListener('online', replay);
-  document.addEventListener('visibilitychange', () => {
-    if (document.visibilityState === 'visible' && isOnline()) replay();
+  window.addEventListener(RECONNECTED_EVENT, () => {
+    void replay().then(() => refetchFailedQueries());
   });
-  if (isOnline()) replay();
+  document.addEventListener('visibilitychange', () => {
+    if (document.visibilityState !== 'visible') return;
+    if (isOnline()) void replay();
+    else void probeServer();
+  });
+  if (isOnline()) void replay();
 }

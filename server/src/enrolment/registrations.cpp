@@ -70,6 +70,7 @@ http::Response listRegistrations(http::Context& ctx) {
         auto b = balanceFrom(r.integer(11), r.integer(12), r.integer(13));
         items.push_back(json::object{
             {"id", json::id(r.integer(0))},
+            {"yearId", json::id(yearId)},
             {"student", json::object{{"id", json::id(r.integer(1))},
                                      {"fullname", r.text(2) + " " + r.text(3)},
                                      {"lastname", r.text(2)},
@@ -122,6 +123,7 @@ json::object registrationHead(store::Connection& db, const RegistrationRef& r) {
                     {r.studentId});
     auto c = pedagogy::classroomJson(db, r.classroomId);
     return json::object{{"id", json::id(r.id)},
+                        {"yearId", json::id(r.yearId)},
                         {"status", r.status},
                         {"student", json::object{{"id", json::id(s->integer(0))},
                                                  {"fullname", s->text(1) + " " + s->text(2)},
