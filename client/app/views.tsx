@@ -1,5 +1,6 @@
 import { lazy, type ComponentType, type LazyExoticComponent } from 'react';
 import { PendingView } from '@/core/navigation/PendingView';
+import { ViewLoadError } from '@/core/navigation/ViewBoundary';
 import { routeTable, type RouteEntry } from '@/core/navigation/routeTable';
 import { setScreenAvailability } from '@/core/session/roles';
 
@@ -39,15 +40,38 @@ function pick(module: ViewModule, name: string): ComponentType {
   return view;
 }
 
-const lazyViews = new Map<string, LazyExoticComponent<ComponentType>>();
+const lazyViews = new Map<string, ComponentType>();
 
-/** The lazy component of a route's view; a screen not in this build shows its frame with an empty content. */
+/**
+ * A view loaded on first display. When its code cannot be fetched (browser build without the server), the
+ * frame's boundary shows the offline notice; the next display fetches it again (a lazy component keeps its
+ * failure, so a new one is made).
+ */
+export function loadedView(name: string, loader: Loader): ComponentType {
+  const make = (): LazyExoticComponent<ComponentType> =>
+    lazy(() =>
+      loader().then(
+        (module) => ({ default: pick(module, name) }),
+        (error: unknown) => {
+          current = make();
+          throw new ViewLoadError(name, error);
+        },
+      ),
+    );
+  let current = make();
+  return function View() {
+    const Current = current;
+    return <Current />;
+  };
+}
+
+/** The component of a route's view; a screen not in this build shows its frame with an empty content. */
 export function viewFor(entry: RouteEntry): ComponentType {
   const loader = findLoader(entry);
   if (!loader) return () => <PendingView title={entry.title || undefined} />;
   let view = lazyViews.get(entry.view);
   if (!view) {
-    view = lazy(() => loader().then((module) => ({ default: pick(module, entry.view) })));
+    view = loadedView(entry.view, loader);
     lazyViews.set(entry.view, view);
   }
   return view;

@@ -148,7 +148,7 @@ test('a payment made offline is queued, then replayed once when the network retu
   await context.setOffline(false);
   await expect(page.getByText('1 modification synchronisee')).toBeVisible();
   await expect.poll(() => readQueue(page)).toEqual([]);
-  expect(new Set(sent)).toEqual(new Set([queued.idempotencyKey]));
+  expect(sent).toEqual([queued.idempotencyKey]);
   await expect(page.getByRole('row', { name: new RegExp(lastname) })).toHaveCount(2);
 
   const cashier = await signIn(request, DEMO_ACCOUNTS.cashier.email);

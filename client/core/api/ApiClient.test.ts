@@ -4,7 +4,7 @@ import { fakeServer, json, setOnline } from '@/test/fakeServer';
 import { OfflineQueue } from '@/core/offline/queue';
 import { SessionStore } from '@/core/session/SessionStore';
 import { ApiClient, setSessionEndedHandler } from './ApiClient';
-import { ApiError } from './ApiError';
+import { ApiError, NO_ANSWER_TEXT, isNetworkFailure } from './ApiError';
 import { describeWrite } from './description';
 
 const toasts = vi.hoisted(() => ({ success: vi.fn(), error: vi.fn(), info: vi.fn(), warning: vi.fn(), dismiss: vi.fn() }));
@@ -186,9 +186,12 @@ describe('offline writes', () => {
     expect(await OfflineQueue.getCount()).toBe(0);
   });
 
-  it('fails a read without network with status 500', async () => {
+  it('fails a read without network with status 500, in French, as a network failure', async () => {
     fakeServer({ 'GET /api/x': new TypeError('Failed to fetch') });
-    await expect(api.get('/api/x')).rejects.toMatchObject({ status: 500, message: 'Failed to fetch' });
+    const error = await api.get('/api/x').catch((e: unknown) => e);
+    expect(error).toMatchObject({ status: 500, message: NO_ANSWER_TEXT });
+    expect(isNetworkFailure(error)).toBe(true);
+    expect(isNetworkFailure(new ApiError('Accès refusé', 403))).toBe(false);
   });
 
   it.each([

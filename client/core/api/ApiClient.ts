@@ -2,8 +2,8 @@ import { toast } from '@/shared/toast';
 import { SessionStore, readAccessToken } from '@/core/session/SessionStore';
 import { clearQueryCache } from '@/core/cache/clear';
 import { OfflineQueue, newUuid, type QueuedMethod } from '@/core/offline/queue';
-import { isOnline } from '@/core/offline/network';
-import { ApiError, messageFromBody } from './ApiError';
+import { isOnline, reportAnswer, reportNoAnswer } from '@/core/offline/network';
+import { ApiError, NO_ANSWER_TEXT, messageFromBody } from './ApiError';
 import { resolveUrl } from './baseUrl';
 import { describeWrite } from './description';
 import { refreshAccessToken } from './refresh';
@@ -154,8 +154,10 @@ export class ApiClient {
         res = await fetch(resolveUrl(path), { method, headers, body, signal: options.signal });
       } catch (error) {
         if (error instanceof DOMException && error.name === 'AbortError') throw error;
+        reportNoAnswer();
         throw new NoAnswer(error instanceof Error ? error.message : String(error));
       }
+      reportAnswer();
       return await this.read<T>(res);
     } catch (error) {
       if (error instanceof ApiError && error.status === 401 && !AUTH_PATHS.some((p) => path.includes(p))) {
@@ -181,6 +183,7 @@ export class ApiClient {
       }
       if (error instanceof ApiError) throw error;
       if (error instanceof DOMException && error.name === 'AbortError') throw error;
+      if (error instanceof NoAnswer) throw new ApiError(NO_ANSWER_TEXT, 500, true);
       throw new ApiError(error instanceof Error ? error.message : String(error), 500);
     }
   }

@@ -1,6 +1,6 @@
 export { ApiClient, apiClient, setSessionEndedHandler, type RequestOptions, type HttpMethod, type ApiDocument } from './ApiClient';
 export { OFFLINE_QUEUED_TEXT, CONNECTION_LOST_QUEUED_TEXT, OFFLINE_FILE_TEXT, CONNECTION_LOST_FILE_TEXT } from './ApiClient';
-export { ApiError, isApiError, messageFromBody } from './ApiError';
+export { ApiError, isApiError, isNetworkFailure, messageFromBody, NO_ANSWER_TEXT } from './ApiError';
 export { apiBaseUrl, resolveUrl, uploadUrl } from './baseUrl';
 export { describeWrite } from './description';
 export { refreshAccessToken } from './refresh';

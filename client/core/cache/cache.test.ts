@@ -49,11 +49,23 @@ describe('saved cache', () => {
     expect(saved!.clientState.queries.map((q) => q.queryKey[0])).toEqual(['payments']);
   });
 
-  it('groups saves: many changes in a burst make one write', async () => {
+  it('groups saves: many changes in a burst make one write, of the last state', async () => {
+    const writes = vi.spyOn(IDBObjectStore.prototype, 'put');
     const persister = createIdbPersister(50);
     const client = { buster: CACHE_BUSTER, timestamp: 1, clientState: { queries: [], mutations: [] } };
     for (let i = 0; i < 20; i++) persister.persistClient({ ...client, timestamp: i });
     await vi.waitFor(async () => expect((await get<{ timestamp: number }>(PERSIST_KEY, db))?.timestamp).toBe(19));
+    expect(writes.mock.calls.filter(([, key]) => key === PERSIST_KEY)).toHaveLength(1);
+  });
+
+  it('is tied to the version of the application being built', async () => {
+    vi.resetModules();
+    vi.doMock('@/package.json', () => ({ version: '7.3.1' }));
+    try {
+      expect((await import('./persister')).CACHE_BUSTER).toBe('7.3.1');
+    } finally {
+      vi.doUnmock('@/package.json');
+    }
   });
 
   it('writes a pending save at once when the page is left, before its grouping delay', async () => {

@@ -12,3 +12,8 @@ export async function clearQueryCache(): Promise<void> {
 export async function invalidateAllQueries(): Promise<void> {
   await QueryCache.invalidateQueries({ refetchType: 'active' });
 }
+
+/** When the server is reached again: the reads on screen that failed meanwhile are fetched again. */
+export async function refetchFailedQueries(): Promise<void> {
+  await QueryCache.refetchQueries({ type: 'active', predicate: (query) => query.state.status === 'error' });
+}

@@ -10,4 +10,4 @@ export {
   saveCacheWhenPageHides,
   persistOptions,
 } from './persister';
-export { clearQueryCache, invalidateAllQueries } from './clear';
+export { clearQueryCache, invalidateAllQueries, refetchFailedQueries } from './clear';

@@ -1,11 +1,12 @@
 import { del, get, set, createStore, type UseStore } from 'idb-keyval';
 import type { PersistedClient, Persister } from '@tanstack/react-query-persist-client';
 import { defaultShouldDehydrateQuery, type Query } from '@tanstack/react-query';
+import { version } from '@/package.json';
 import { ONE_DAY } from './queryClient';
 
 export const PERSIST_KEY = 'norbela-query-cache';
-/** The application version: a saved cache of another version is dropped. */
-export const CACHE_BUSTER = '0.2.0';
+/** The application version (from package.json, read at build time): a saved cache of another version is dropped. */
+export const CACHE_BUSTER = version;
 export const PERSIST_MAX_AGE = ONE_DAY;
 /** Saves are grouped: at most one write to the database per second, so typing never waits on it. */
 export const SAVE_THROTTLE_MS = 1000;

@@ -1,6 +1,7 @@
 import type { LucideIcon } from 'lucide-react';
 import { Building2 } from 'lucide-react';
 import type { ReactNode } from 'react';
+import { OfflineUnavailable } from '@/core/offline/OfflineNotice';
 import { Alert, cn } from '@/shared/ui';
 import { SchoolSelector } from '@/shared/SchoolSelector';
 import { useAcademicYear } from './academicYears.queries';
@@ -65,6 +66,7 @@ export function DirectionPageFrame(props: DirectionPageFrameProps) {
   const answer = selected.dashboardData;
 
   if (selected.isLoading && !answer) return <FramePlaceholder />;
+  if (selected.isUnreachable) return <OfflineUnavailable />;
   if (selected.isError || !answer || !answer.hasAccess || !answer.school) {
     return (
       <Alert variant="error" title={deniedTitle}>

@@ -1,5 +1,6 @@
 import { keepPreviousData, useQuery, useQueryClient } from '@tanstack/react-query';
 import { useCallback, useEffect, useRef, useState } from 'react';
+import { isNetworkFailure } from '@/core/api/ApiError';
 import { directorDashboardKeys, directorDashboardQuery } from './directorDashboard.queries';
 import { adoptDashboardSchool } from './adoption';
 import { getSelectedSchoolId, setSchoolId } from './selectedSchool.store';
@@ -71,6 +72,8 @@ export function useSelectedSchool(onChange?: (schoolId: string) => void, options
     viewSchoolId,
     isLoading: query.isLoading,
     isError: query.isError && !answer,
+    /** Nothing to show because the server could not be reached (not a refusal). */
+    isUnreachable: query.isError && !answer && isNetworkFailure(query.error),
     isFetching: query.isFetching,
   };
 }

@@ -1,5 +1,6 @@
 import { usePageTitle } from '@/core/navigation/titleStore';
 import { useSelectedSchool } from '@/core/context';
+import { OfflineUnavailable } from '@/core/offline/OfflineNotice';
 import { DashboardBanner } from './DashboardBanner';
 import { DashboardAlert, DashboardCounters, DashboardPlaceholders, SchoolStrip } from './DashboardSections';
 import { PendingRequestsCard } from './PendingRequestsCard';
@@ -9,9 +10,10 @@ import { SchoolLinksCard } from './SchoolLinksCard';
 /** The direction's landing view: school in use, counters, requests to join, public links, school card. */
 export function DashboardPage() {
   usePageTitle('Tableau de bord');
-  const { dashboardData: answer, isLoading, isError, handleSchoolChange } = useSelectedSchool(undefined, { adoptOnce: true });
+  const { dashboardData: answer, isLoading, isError, isUnreachable, handleSchoolChange } = useSelectedSchool(undefined, { adoptOnce: true });
 
   if (isLoading && !answer) return <DashboardPlaceholders />;
+  if (isUnreachable) return <OfflineUnavailable />;
   if (isError || !answer?.hasAccess) return <DashboardAlert answer={answer} failed={isError} />;
 
   return (

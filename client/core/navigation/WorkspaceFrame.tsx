@@ -6,6 +6,7 @@ import { cn } from '@/shared/ui';
 import { Topbar } from './Topbar';
 import { WorkspaceContext } from './titleStore';
 import { useNarrowWindow } from './useNarrowWindow';
+import { ViewBoundary } from './ViewBoundary';
 import type { Workspace } from './rules';
 
 export interface WorkspaceFrameProps {
@@ -46,9 +47,11 @@ export function WorkspaceFrame({ workspace, sidebar: Sidebar }: WorkspaceFramePr
           <Topbar workspace={workspace} narrow={narrow} onOpenMenu={() => setMenuOpen(true)} />
           <main className={cn('flex-1 overflow-y-auto')}>
             <div className="mx-auto w-full max-w-7xl px-4 py-6 sm:px-6 lg:px-8">
-              <Suspense fallback={null}>
-                <Outlet />
-              </Suspense>
+              <ViewBoundary key={pathname}>
+                <Suspense fallback={null}>
+                  <Outlet />
+                </Suspense>
+              </ViewBoundary>
             </div>
           </main>
         </div>

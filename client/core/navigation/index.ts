@@ -16,3 +16,4 @@ export { RoleGate, RestrictedScreen } from './RoleGate';
 export { PendingView } from './PendingView';
 export { NotFoundPage } from './NotFoundPage';
 export { WorkspaceFrame } from './WorkspaceFrame';
+export { ViewBoundary, ViewLoadError } from './ViewBoundary';

@@ -2,7 +2,7 @@ import { useEffect } from 'react';
 import { useQuery } from '@tanstack/react-query';
 import { Navigate } from 'react-router';
 import { Suspense } from 'react';
-import { Outlet } from 'react-router';
+import { Outlet, useLocation } from 'react-router';
 import { homePathFor, isCashier, isCashierOnly, isDirector, isTeacher, useSession } from '@/core/session';
 import { OfflineBanner } from '@/core/offline';
 import { teacherDashboardQuery, teacherSchoolStore, useTeacherSchool } from '@/core/context';
@@ -10,6 +10,7 @@ import { schoolTimeZone } from '@/shared/format';
 import { CashierSidebar } from './CashierSidebar';
 import { DirectionSidebar } from './DirectionSidebar';
 import { TeacherSidebar } from './TeacherSidebar';
+import { ViewBoundary } from './ViewBoundary';
 import { WorkspaceFrame } from './WorkspaceFrame';
 
 /** Where a user who does not belong to a workspace is sent; none when the frame may be drawn. */
@@ -82,6 +83,7 @@ export function TeacherLayout() {
 /** Sign-in screens: a signed-in user goes to his workspace at once. */
 export function GuestLayout() {
   const { status, roles } = useSession();
+  const { pathname } = useLocation();
   useEffect(() => {
     document.title = 'Bienvenue Norbela';
   }, []);
@@ -89,9 +91,11 @@ export function GuestLayout() {
   return (
     <>
       <OfflineBanner />
-      <Suspense fallback={null}>
-        <Outlet />
-      </Suspense>
+      <ViewBoundary key={pathname}>
+        <Suspense fallback={null}>
+          <Outlet />
+        </Suspense>
+      </ViewBoundary>
     </>
   );
 }

@@ -78,7 +78,7 @@ export function OfflineQueuePage() {
                 <RefreshCw className={syncing ? 'animate-spin' : undefined} />
                 Synchroniser
               </Button>
-              <Button variant="outline" onClick={clearAll} className="text-red-700 hover:bg-red-50 hover:text-red-800">
+              <Button variant="outline" onClick={clearAll} disabled={syncing || waiting.some((r) => r.status === 'syncing')} className="text-red-700 hover:bg-red-50 hover:text-red-800">
                 <Trash2 />
                 Tout supprimer
               </Button>

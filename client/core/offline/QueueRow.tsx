@@ -59,7 +59,7 @@ export function QueueRow({ record, onRetry, onRemove }: QueueRowProps) {
             <RotateCcw />
           </Button>
         )}
-        <Button variant="ghost" size="icon-sm" title="Supprimer" aria-label="Supprimer" disabled={busy} onClick={run(onRemove)} className="text-slate-500 hover:bg-red-50 hover:text-red-700">
+        <Button variant="ghost" size="icon-sm" title="Supprimer" aria-label="Supprimer" disabled={busy || record.status === 'syncing'} onClick={run(onRemove)} className="text-slate-500 hover:bg-red-50 hover:text-red-700">
           <Trash2 />
         </Button>
       </div>

@@ -1,5 +1,5 @@
 export { OfflineQueue, QUEUE_CHANGE_EVENT, MUTATION_PREFIX, OWNER_KEY, type QueuedMutation, type QueuedMethod, type QueuedStatus } from './queue';
-export { isOnline, useNetworkStatus, type NetworkStatus } from './network';
+export { isOnline, useNetworkStatus, NETWORK_CHANGE_EVENT, RECONNECTED_EVENT, type NetworkStatus } from './network';
 export { checkQueueOwner, renameQueueOwner, otherAccountDeletedText } from './owner';
 export {
   syncQueue,
@@ -17,3 +17,5 @@ export { useQueuedMutations, useQueueCount } from './useQueue';
 export { OfflineBanner } from './OfflineBanner';
 export { QueueBadge, type QueueBadgeProps } from './QueueBadge';
 // OfflineQueuePage is loaded lazily from '@/core/offline/OfflineQueuePage'.
+export { OfflineNotice, OfflineUnavailable, SavedFiguresNotice, savedFiguresText, DATA_UNKNOWN_OFFLINE, VIEW_UNAVAILABLE_OFFLINE } from './OfflineNotice';
+export { useFreshAnswer, type FreshAnswer } from './freshAnswer';

@@ -11,6 +11,8 @@ export interface QueuedMutation {
   body?: unknown;
   meta: { description: string };
   timestamp: number;
+  /** Order of queueing within this run: breaks ties between writes queued in the same millisecond. */
+  sequence?: number;
   status: QueuedStatus;
   retryCount: number;
   idempotencyKey: string;
@@ -40,6 +42,22 @@ export function newUuid(): string {
   return crypto.randomUUID();
 }
 
+let lastSequence = 0;
+function nextSequence(): number {
+  lastSequence += 1;
+  return lastSequence;
+}
+
+/** Queue order: time of first queueing, then order of queueing (records of older versions have none). */
+function byQueueOrder(a: QueuedMutation, b: QueuedMutation): number {
+  return a.timestamp - b.timestamp || (a.sequence ?? 0) - (b.sequence ?? 0);
+}
+
+/** Whether the stored record is still the one that was read (not replaced, not removed). */
+function isSame(stored: QueuedMutation | undefined, idempotencyKey: string | undefined): stored is QueuedMutation {
+  return stored !== undefined && (idempotencyKey === undefined || stored.idempotencyKey === idempotencyKey);
+}
+
 export const OfflineQueue = {
   /** Queues a write. `idempotencyKey` keeps the key of a write that was already attempted once. */
   async enqueue(
@@ -57,6 +75,7 @@ export const OfflineQueue = {
       ...(body === undefined ? {} : { body }),
       meta,
       timestamp: Date.now(),
+      sequence: nextSequence(),
       status: 'pending',
       retryCount: 0,
       idempotencyKey: id,
@@ -66,13 +85,14 @@ export const OfflineQueue = {
     return record;
   },
 
-  /** Keeps one always-current record per object: same id, first timestamp, fresh key. */
+  /** Keeps one always-current record per object: same id, first place in the queue, fresh key. */
   async upsert(id: string, record: Omit<QueuedMutation, 'id' | 'timestamp' | 'status' | 'retryCount' | 'idempotencyKey'> & Partial<QueuedMutation>): Promise<QueuedMutation> {
     const existing = await get<QueuedMutation>(MUTATION_PREFIX + id, db());
     const next: QueuedMutation = {
       ...record,
       id,
       timestamp: existing?.timestamp ?? Date.now(),
+      sequence: existing ? existing.sequence : nextSequence(),
       status: 'pending',
       retryCount: 0,
       idempotencyKey: newUuid(),
@@ -83,13 +103,13 @@ export const OfflineQueue = {
     return next;
   },
 
-  /** Every record, oldest first. */
+  /** Every record, in queue order (oldest first). */
   async getAll(): Promise<QueuedMutation[]> {
     const all = await entries<IDBValidKey, QueuedMutation>(db());
     return all
       .filter(([key]) => isRecordKey(key))
       .map(([, value]) => value)
-      .sort((a, b) => a.timestamp - b.timestamp);
+      .sort(byQueueOrder);
   },
 
   async getPending(includeFailed = false): Promise<QueuedMutation[]> {
@@ -105,14 +125,21 @@ export const OfflineQueue = {
     return get<QueuedMutation>(MUTATION_PREFIX + id, db());
   },
 
-  async update(id: string, fields: Partial<QueuedMutation>): Promise<void> {
+  /**
+   * Merges `fields` into a queued record. With `idempotencyKey`, only while the record still holds that key:
+   * a record replaced (`upsert`) or removed meanwhile is left as it is. Answers whether it was updated.
+   */
+  async update(id: string, fields: Partial<QueuedMutation>, idempotencyKey?: string): Promise<boolean> {
     const existing = await get<QueuedMutation>(MUTATION_PREFIX + id, db());
-    if (!existing) return;
+    if (!isSame(existing, idempotencyKey)) return false;
     await set(MUTATION_PREFIX + id, { ...existing, ...fields, id }, db());
     changed();
+    return true;
   },
 
-  async remove(id: string): Promise<void> {
+  /** Deletes a record; with `idempotencyKey`, only while the record still holds that key (not replaced). */
+  async remove(id: string, idempotencyKey?: string): Promise<void> {
+    if (idempotencyKey !== undefined && !isSame(await get<QueuedMutation>(MUTATION_PREFIX + id, db()), idempotencyKey)) return;
     await del(MUTATION_PREFIX + id, db());
     changed();
   },

@@ -1,8 +1,10 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { clear as clearDb, createStore } from 'idb-keyval';
 import { fakeServer, json, setOnline } from '@/test/fakeServer';
+import { QueryObserver } from '@tanstack/react-query';
 import { SessionStore } from '@/core/session/SessionStore';
-import { OfflineQueue, QUEUE_CHANGE_EVENT } from './queue';
+import { QueryCache } from '@/core/cache/queryClient';
+import { OfflineQueue, QUEUE_CHANGE_EVENT, type QueuedMutation } from './queue';
 import { syncQueue, syncedText, failedText } from './sync';
 import { checkQueueOwner, otherAccountDeletedText, renameQueueOwner } from './owner';
 
@@ -118,6 +120,124 @@ describe('syncQueue', () => {
     await OfflineQueue.update(a.id, { status: 'syncing' });
     fakeServer({ 'POST /api/payments': json({}) });
     expect((await syncQueue()).synced).toBe(3);
+  });
+});
+
+describe('syncQueue against changes made while it runs', () => {
+  const bodies = (server: ReturnType<typeof fakeServer>) => server.seen.map((r) => JSON.parse(r.body!).n);
+
+  it.each([
+    ['"Supprimer" on a later row', (later: QueuedMutation[]) => OfflineQueue.remove(later[0].id), [1, 3]],
+    ['"Tout supprimer"', () => OfflineQueue.clear(), [1]],
+    ['another account signing in', () => checkQueueOwner('autre@lauriers.test'), [1]],
+  ])('a record deleted by %s is neither sent nor counted', async (_name, deleteDuring, sent) => {
+    await checkQueueOwner('caissier@lauriers.test');
+    const [first, ...later] = await queueThree();
+    const server = fakeServer({
+      'POST /api/payments': async (req) => {
+        if (req.headers.get('X-Idempotency-Key') === first.idempotencyKey) await deleteDuring(later);
+        return json({}, 201);
+      },
+    });
+    const result = await syncQueue();
+    expect(bodies(server)).toEqual(sent);
+    expect(result.synced).toBe(sent.length);
+    expect(await OfflineQueue.getCount()).toBe(0);
+  });
+
+  it('a record replaced while it is on the way keeps its new body, which is sent next with its new key', async () => {
+    const first = await OfflineQueue.upsert('session-9', { endpoint: '/api/sessions/sync', method: 'POST', body: { n: 1 }, meta: { description: 'Séance' } });
+    let second: QueuedMutation | undefined;
+    const server = fakeServer({
+      'POST /api/sessions/sync': async (req) => {
+        if (JSON.parse(req.body!).n === 1)
+          second = await OfflineQueue.upsert('session-9', { endpoint: '/api/sessions/sync', method: 'POST', body: { n: 2 }, meta: { description: 'Séance' } });
+        return json({});
+      },
+    });
+    expect((await syncQueue()).synced).toBe(2);
+    expect(bodies(server)).toEqual([1, 2]);
+    expect(server.seen.map((r) => r.headers.get('X-Idempotency-Key'))).toEqual([first.idempotencyKey, second!.idempotencyKey]);
+    expect(await OfflineQueue.getCount()).toBe(0);
+  });
+
+  it('a record replaced while its old body is refused stays pending with the new body, and is sent', async () => {
+    await OfflineQueue.upsert('session-9', { endpoint: '/api/sessions/sync', method: 'POST', body: { n: 1 }, meta: { description: 'Séance' } });
+    const server = fakeServer({
+      'POST /api/sessions/sync': async (req) => {
+        if (JSON.parse(req.body!).n === 2) return json({});
+        await OfflineQueue.upsert('session-9', { endpoint: '/api/sessions/sync', method: 'POST', body: { n: 2 }, meta: { description: 'Séance' } });
+        return json({ message: 'Séance close' }, 409);
+      },
+    });
+    expect(await syncQueue()).toEqual({ synced: 1, failed: 0, errors: [] });
+    expect(bodies(server)).toEqual([1, 2]);
+    expect(await OfflineQueue.getCount()).toBe(0);
+  });
+
+  it('a refused write is sent again with a new key once the user retries, so the server runs it afresh', async () => {
+    // The server keeps every final answer, refusals included, under its key.
+    const answered = new Map<string, Response>();
+    let accountingEnabled = false;
+    const server = fakeServer({
+      'POST /api/payments': (req) => {
+        const key = req.headers.get('X-Idempotency-Key')!;
+        if (!answered.has(key)) answered.set(key, accountingEnabled ? json({ id: 1 }, 201) : json({ message: 'Suivi comptable désactivé' }, 422));
+        return answered.get(key)!.clone();
+      },
+    });
+    const queued = await OfflineQueue.enqueue('/api/payments', 'POST', { n: 1 }, { description: 'Creation - payments' });
+    expect((await syncQueue()).failed).toBe(1);
+    const [refused] = await OfflineQueue.getAll();
+    expect(refused).toMatchObject({ status: 'failed', errorMessage: 'Suivi comptable désactivé' });
+    expect(refused.idempotencyKey).not.toBe(queued.idempotencyKey);
+
+    accountingEnabled = true;
+    expect(await syncQueue(true)).toEqual({ synced: 1, failed: 0, errors: [] });
+    expect(server.seen.map((r) => r.headers.get('X-Idempotency-Key'))).toEqual([queued.idempotencyKey, refused.idempotencyKey]);
+  });
+
+  it('a write that met a temporary failure keeps its key: the server may have run it', async () => {
+    const queued = await OfflineQueue.enqueue('/api/payments', 'POST', { n: 1 }, { description: 'Creation - payments' });
+    fakeServer({ 'POST /api/payments': json({ message: 'Passerelle' }, 504) });
+    for (let i = 0; i < 5; i++) await syncQueue();
+    expect(await OfflineQueue.getAll()).toEqual([expect.objectContaining({ status: 'failed', idempotencyKey: queued.idempotencyKey })]);
+  });
+});
+
+describe('queue order', () => {
+  it('writes queued in the same millisecond are replayed in the order they were queued', async () => {
+    vi.spyOn(Date, 'now').mockReturnValue(1_767_000_000_000);
+    for (let n = 1; n <= 8; n++) await OfflineQueue.enqueue('/api/payments', 'POST', { n }, { description: `Creation - ${n}` });
+    await OfflineQueue.upsert('session-9', { endpoint: '/api/payments', method: 'POST', body: { n: 9 }, meta: { description: 'Séance' } });
+    await OfflineQueue.enqueue('/api/payments', 'POST', { n: 10 }, { description: 'Creation - 10' });
+    // Replacing a record keeps its place.
+    await OfflineQueue.upsert('session-9', { endpoint: '/api/payments', method: 'POST', body: { n: 9 }, meta: { description: 'Séance' } });
+    const server = fakeServer({ 'POST /api/payments': json({}, 201) });
+    expect((await syncQueue()).synced).toBe(10);
+    expect(server.seen.map((r) => JSON.parse(r.body!).n)).toEqual([1, 2, 3, 4, 5, 6, 7, 8, 9, 10]);
+  });
+});
+
+describe('cached answers after a replay', () => {
+  afterEach(() => QueryCache.clear());
+
+  it.each([
+    ['a replay that sent a write refreshes what is shown and marks the rest stale', json({}, 201), 2, true],
+    ['a replay that sent nothing leaves them', json({ message: 'Refus' }, 422), 1, false],
+  ])('%s', async (_name, answer, loads, stale) => {
+    const load = vi.fn(async () => ({ items: [] }));
+    const shown = new QueryObserver(QueryCache, { queryKey: ['cashier-payments', 's1'], queryFn: load });
+    const unsubscribe = shown.subscribe(() => undefined);
+    await vi.waitFor(() => expect(shown.getCurrentResult().isSuccess).toBe(true));
+    QueryCache.setQueryData(['academic-years'], []);
+    await OfflineQueue.enqueue('/api/payments', 'POST', { n: 1 }, { description: 'Creation - payments' });
+    fakeServer({ 'POST /api/payments': answer });
+    await syncQueue();
+    await vi.waitFor(() => expect(shown.getCurrentResult().isFetching).toBe(false));
+    expect(load).toHaveBeenCalledTimes(loads);
+    expect(QueryCache.getQueryState(['academic-years'])?.isInvalidated).toBe(stale);
+    unsubscribe();
   });
 });
 

@@ -1,10 +1,10 @@
 import { resolveUrl } from '@/core/api/baseUrl';
 import { refreshAccessToken } from '@/core/api/refresh';
-import { invalidateAllQueries } from '@/core/cache/clear';
+import { invalidateAllQueries, refetchFailedQueries } from '@/core/cache/clear';
 import { readAccessToken } from '@/core/session/SessionStore';
 import { toast } from '@/shared/toast';
-import { isOnline } from './network';
-import { OfflineQueue, type QueuedMutation } from './queue';
+import { RECONNECTED_EVENT, isOnline, probeServer, reportAnswer, reportNoAnswer } from './network';
+import { OfflineQueue, newUuid, type QueuedMutation } from './queue';
 
 /** A temporary refusal (401, 408, 423, 425, 429, 5xx): the same write may succeed later. */
 export class ServerError extends Error {
@@ -39,11 +39,18 @@ export async function replayMutation(record: QueuedMutation, repeated = false): 
   if (token) headers.set('Authorization', `Bearer ${token}`);
   const hasBody = record.body !== undefined && record.method !== 'DELETE';
   if (hasBody) headers.set('Content-Type', 'application/ld+json');
-  const res = await fetch(resolveUrl(record.endpoint), {
-    method: record.method,
-    headers,
-    body: hasBody ? JSON.stringify(record.body) : undefined,
-  });
+  let res: Response;
+  try {
+    res = await fetch(resolveUrl(record.endpoint), {
+      method: record.method,
+      headers,
+      body: hasBody ? JSON.stringify(record.body) : undefined,
+    });
+  } catch (error) {
+    reportNoAnswer();
+    throw error;
+  }
+  reportAnswer();
   if (res.ok) return;
   if (res.status === 401 && !repeated && (await refreshAccessToken())) return replayMutation(record, true);
   if (isTemporaryStatus(res.status)) throw new ServerError(res.status);
@@ -71,52 +78,85 @@ export function isSyncRunning(): boolean {
   return running;
 }
 
-/** Replays the queue oldest first; see the rules on blocked addresses and repeated server failures. */
+/** Whether a record read again just before its turn is still to be sent by this replay. */
+function isDue(record: QueuedMutation | undefined, includeFailed: boolean): record is QueuedMutation {
+  return record !== undefined && (record.status !== 'failed' || includeFailed);
+}
+
+/**
+ * Replays the queue in queue order; see the rules on blocked addresses and repeated server failures. Each
+ * record is read again just before it is sent, so that a record deleted meanwhile ("Supprimer", "Tout
+ * supprimer", another account's sign-in) is not sent, and a record replaced meanwhile is sent with its
+ * latest body. Outcomes are written back only to the record that was sent: a record replaced while it was
+ * on the way keeps its new body and is sent next.
+ */
 export async function syncQueue(includeFailed = false): Promise<SyncResult> {
   const result: SyncResult = { synced: 0, failed: 0, errors: [] };
   if (running || !isOnline() || !readAccessToken()) return result;
   running = true;
   try {
-    const records = await OfflineQueue.getPending(includeFailed);
-    if (records.length === 0) return result;
-    for (const r of records) {
-      if (r.status === 'syncing') await OfflineQueue.update(r.id, { status: 'pending' });
+    const listed = await OfflineQueue.getPending(includeFailed);
+    if (listed.length === 0) return result;
+    for (const r of listed) {
+      if (r.status === 'syncing') await OfflineQueue.update(r.id, { status: 'pending' }, r.idempotencyKey);
     }
     const blocked = new Set<string>();
-    for (const record of records) {
-      if (blocked.has(record.endpoint)) continue;
-      await OfflineQueue.update(record.id, { status: 'syncing' });
-      try {
-        await replayMutation(record);
-        await OfflineQueue.remove(record.id);
-        result.synced += 1;
-      } catch (error) {
-        const retryCount = record.retryCount + 1;
-        if (error instanceof ValidationError) {
-          await OfflineQueue.update(record.id, { status: 'failed', retryCount, errorMessage: error.message });
-          result.failed += 1;
-          result.errors.push(`${record.meta.description}: ${error.message}`);
-        } else if (error instanceof ServerError) {
-          if (retryCount >= MAX_SERVER_FAILURES) {
-            const message = `Erreur serveur repetee (${error.status})`;
-            await OfflineQueue.update(record.id, { status: 'failed', retryCount, errorMessage: message });
-            result.failed += 1;
-            result.errors.push(`${record.meta.description}: ${message}`);
-          } else {
-            await OfflineQueue.update(record.id, { status: 'pending', retryCount });
+    let stopped = false;
+    for (const { id } of listed) {
+      let record = await OfflineQueue.get(id);
+      while (!stopped && isDue(record, includeFailed) && !blocked.has(record.endpoint)) {
+        const key = record.idempotencyKey;
+        if (await OfflineQueue.update(id, { status: 'syncing' }, key)) {
+          try {
+            await replayMutation(record);
+            await OfflineQueue.remove(id, key);
+            result.synced += 1;
+          } catch (error) {
+            stopped = await recordFailure(record, error, result, blocked);
           }
-          blocked.add(record.endpoint);
-        } else {
-          await OfflineQueue.update(record.id, { status: 'pending', retryCount });
-          break;
         }
+        // Sent or refused, the record is done unless it was replaced meanwhile: then its new body goes now.
+        const now = await OfflineQueue.get(id);
+        record = now && now.idempotencyKey !== key && now.status === 'pending' ? now : undefined;
       }
+      if (stopped) break;
     }
     if (result.synced > 0) await invalidateAllQueries();
     return result;
   } finally {
     running = false;
   }
+}
+
+/** Writes the outcome of a failed send back to its record; answers whether the replay must stop. */
+async function recordFailure(record: QueuedMutation, error: unknown, result: SyncResult, blocked: Set<string>): Promise<boolean> {
+  const key = record.idempotencyKey;
+  const retryCount = record.retryCount + 1;
+  if (error instanceof ValidationError) {
+    // A refusal changed nothing on the server, which keeps its answer under the key: the attempt the user
+    // asks for later (after fixing the cause) goes with a new key, or it would only get the same refusal.
+    const failed = await OfflineQueue.update(record.id, { status: 'failed', retryCount, errorMessage: error.message, idempotencyKey: newUuid() }, key);
+    if (failed) {
+      result.failed += 1;
+      result.errors.push(`${record.meta.description}: ${error.message}`);
+    }
+    return false;
+  }
+  if (error instanceof ServerError) {
+    if (retryCount >= MAX_SERVER_FAILURES) {
+      const message = `Erreur serveur repetee (${error.status})`;
+      if (await OfflineQueue.update(record.id, { status: 'failed', retryCount, errorMessage: message }, key)) {
+        result.failed += 1;
+        result.errors.push(`${record.meta.description}: ${message}`);
+      }
+    } else {
+      await OfflineQueue.update(record.id, { status: 'pending', retryCount }, key);
+    }
+    blocked.add(record.endpoint);
+    return false;
+  }
+  await OfflineQueue.update(record.id, { status: 'pending', retryCount }, key);
+  return true;
 }
 
 export function syncedText(count: number): string {
@@ -135,18 +175,25 @@ export function reportSyncResult(result: SyncResult): void {
 
 let installed = false;
 
-/** Installs the replay triggers once for the whole run: network back, window visible again, and now. */
+/**
+ * Installs the replay triggers once for the whole run: requests reach the server again (the system's network
+ * is back, or the server answers again after a failure), the window is visible again, and now. When the
+ * server is reached again, the reads that failed meanwhile are fetched again too.
+ */
 export function startQueueReplay(): void {
   if (installed) return;
   installed = true;
-  const replay = () => {
-    void syncQueue()
+  const replay = () =>
+    syncQueue()
       .then(reportSyncResult)
       .catch((error) => console.error('Synchronisation impossible', error));
-  };
-  window.addEventListener('online', replay);
-  document.addEventListener('visibilitychange', () => {
-    if (document.visibilityState === 'visible' && isOnline()) replay();
+  window.addEventListener(RECONNECTED_EVENT, () => {
+    void replay().then(() => refetchFailedQueries());
   });
-  if (isOnline()) replay();
+  document.addEventListener('visibilitychange', () => {
+    if (document.visibilityState !== 'visible') return;
+    if (isOnline()) void replay();
+    else void probeServer();
+  });
+  if (isOnline()) void replay();
 }

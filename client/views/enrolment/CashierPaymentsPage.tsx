@@ -1,7 +1,9 @@
 import { useEffect, useState } from 'react';
 import { useQuery } from '@tanstack/react-query';
 import { CalendarDays, CalendarRange, Clock, PlusCircle, Wallet } from 'lucide-react';
+import { isNetworkFailure } from '@/core/api';
 import { usePageTitle } from '@/core/navigation';
+import { OfflineUnavailable, SavedFiguresNotice, useNetworkStatus } from '@/core/offline';
 import { useAcademicYear, YearSelect } from '@/core/context';
 import { StatCard } from '@/shared/StatCard';
 import { SchoolSelector } from '@/shared/SchoolSelector';
@@ -20,6 +22,7 @@ export function CashierPaymentsPage() {
   const years = useAcademicYear();
   const list = useUrlListState({ status: '', method: '', search: '', school: '', year: '' });
   const yearId = list.filters.year || years.yearId;
+  const { isOnline } = useNetworkStatus();
   const query = useQuery(
     cashierPaymentsQuery({
       schoolId: list.filters.school || undefined,
@@ -47,6 +50,10 @@ export function CashierPaymentsPage() {
       </div>
     );
   }
+  // Without the server, the takings saved on this device, or a plain word that they are unknown: a request
+  // that got no answer is never a refusal of access.
+  const offline = !isOnline || (query.isError && isNetworkFailure(query.error));
+  if (!answer && offline) return <OfflineUnavailable />;
   if ((query.isError && !answer) || !answer || !answer.hasAccess) {
     return (
       <Alert variant="error" title="Accès refusé">
@@ -88,6 +95,8 @@ export function CashierPaymentsPage() {
           </div>
         </div>
       </header>
+
+      {offline && <SavedFiguresNotice savedAt={query.dataUpdatedAt} />}
 
       <section className="grid gap-4 md:grid-cols-2 xl:grid-cols-4" aria-label="Compteurs">
         <StatCard title="Encaissé aujourd'hui" value={formatFcfa(today.amount)} icon={Wallet} color="green" subtitle={operationsText(today.count ?? 0)} />

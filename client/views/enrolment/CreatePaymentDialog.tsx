@@ -1,14 +1,17 @@
 import { useState } from 'react';
 import { useQuery, useQueryClient } from '@tanstack/react-query';
+import { isNetworkFailure } from '@/core/api';
+import { OfflineUnavailable, SavedFiguresNotice, useFreshAnswer } from '@/core/offline';
 import { FieldError, Input, Label, Select, SelectContent, SelectItem, SelectTrigger, SelectValue, Spinner, Alert, Button } from '@/shared/ui';
-import { FormDialog, money } from '@/shared/list';
+import { FormDialog, errorText, money } from '@/shared/list';
 import { formatNumber } from '@/shared/format';
 import { toast } from '@/shared/toast';
 import { enrolmentKeys, paymentMethodsQuery, paymentSummaryQuery } from './enrolment.queries';
 import { createPayment } from './payments.service';
 import { paymentErrors, readAmount } from './paymentRules';
 import { PaymentSummaryCard } from './PaymentSummaryCard';
-import type { PaymentSummaryFigures } from './types';
+import { applyPaymentSummary, summaryOfRegistration } from './deskOffline';
+import type { PaymentSummaryFigures, Registration } from './types';
 
 export interface CreatePaymentDialogProps {
   open: boolean;
@@ -17,24 +20,36 @@ export interface CreatePaymentDialogProps {
   schoolId: string;
   studentName?: string;
   classroomName?: string;
+  /** The registration as the student search found it: its year, and its figures when the server cannot be reached. */
+  registration?: Registration & { savedAt?: number };
   /** Runs after a recorded (or queued) payment, with the new summary when the server answered. */
   onSuccess?: (summary: PaymentSummaryFigures | undefined) => void;
 }
 
 const empty = { amount: '', method: '', payer: '', reference: '' };
 
+export const SUMMARY_UNKNOWN_OFFLINE =
+  "Le solde de cette inscription n'est pas enregistré sur cet appareil : le paiement pourra être enregistré au retour de la connexion.";
+export const METHODS_UNKNOWN_OFFLINE = "Les modes de paiement ne sont pas enregistrés sur cet appareil : ils s'afficheront au retour de la connexion.";
+
 export function CreatePaymentDialog(props: CreatePaymentDialogProps) {
   const { open, registrationId } = props;
   return open ? <PaymentForm {...props} key={registrationId} /> : null;
 }
 
-function PaymentForm({ open, onOpenChange, registrationId, schoolId, studentName, classroomName, onSuccess }: CreatePaymentDialogProps) {
+function PaymentForm({ open, onOpenChange, registrationId, schoolId, studentName, classroomName, registration, onSuccess }: CreatePaymentDialogProps) {
   const qc = useQueryClient();
-  const methods = useQuery({ ...paymentMethodsQuery(schoolId), enabled: open });
   const summaryQuery = useQuery({ ...paymentSummaryQuery(registrationId), enabled: open });
+  // The figures asked for at opening, never older ones meanwhile; without the server, the saved ones.
+  const fresh = useFreshAnswer(summaryQuery);
+  const fromRow = fresh.offline && !summaryQuery.data?.summary && registration ? summaryOfRegistration(registration) : undefined;
+  const summary = fresh.waiting ? undefined : (summaryQuery.data?.summary ?? fromRow);
+  const savedAt = summaryQuery.data?.summary ? fresh.savedAt : (registration?.savedAt ?? 0);
+  // The methods of the registration's own year: the server checks the payment against that year's settings.
+  const yearId = summaryQuery.data?.registration?.yearId ?? registration?.yearId;
+  const methods = useQuery({ ...paymentMethodsQuery(schoolId, yearId), enabled: open && (Boolean(yearId) || summaryQuery.isSuccess) });
   const [values, setValues] = useState(empty);
   const [errors, setErrors] = useState<{ amount?: string; method?: string }>({});
-  const summary = summaryQuery.data?.summary;
   const set = (key: keyof typeof empty) => (value: string) => setValues((v) => ({ ...v, [key]: value }));
 
   const submit = async () => {
@@ -44,6 +59,7 @@ function PaymentForm({ open, onOpenChange, registrationId, schoolId, studentName
     const answer = await createPayment(registrationId, { amount: readAmount(values.amount), method: values.method, payer: values.payer, reference: values.reference }, studentName);
     if (answer?.payment) {
       toast.success('Paiement enregistre', { description: `Paiement de ${formatNumber(answer.payment.amount)} FCFA cree avec succes.` });
+      if (answer.summary) applyPaymentSummary(qc, registrationId, answer.summary);
       for (const key of [enrolmentKeys.paymentSummary(registrationId), enrolmentKeys.schoolPayments, enrolmentKeys.payments, enrolmentKeys.cashierPayments]) {
         void qc.invalidateQueries({ queryKey: key });
       }
@@ -51,9 +67,10 @@ function PaymentForm({ open, onOpenChange, registrationId, schoolId, studentName
     onSuccess?.(answer?.summary);
   };
 
-  const loading = summaryQuery.isLoading;
+  const loading = fresh.waiting || (!summary && summaryQuery.isFetching);
   const settled = summary?.isFullyPaid === true;
-  const noMethods = methods.isSuccess && (methods.data?.length ?? 0) === 0;
+  const noMethods = methods.data !== undefined && methods.data.length === 0;
+  const methodsUnknown = methods.data === undefined && (fresh.offline || (methods.isError && isNetworkFailure(methods.error)));
 
   return (
     <FormDialog
@@ -76,12 +93,20 @@ function PaymentForm({ open, onOpenChange, registrationId, schoolId, studentName
         <div className="flex justify-center py-10">
           <Spinner size="lg" label="Chargement" />
         </div>
-      ) : summaryQuery.isError ? (
-        <Alert variant="error">{(summaryQuery.error as Error)?.message || 'Une erreur s\'est produite'}</Alert>
+      ) : !summary ? (
+        fresh.offline ? (
+          <OfflineUnavailable>{SUMMARY_UNKNOWN_OFFLINE}</OfflineUnavailable>
+        ) : (
+          <Alert variant="error">{errorText(summaryQuery.error, "Une erreur s'est produite")}</Alert>
+        )
       ) : settled ? (
-        <Alert variant="success">Cette inscription est deja soldee. Aucun paiement supplementaire n'est necessaire.</Alert>
-      ) : summary ? (
+        <>
+          {fresh.offline && <SavedFiguresNotice savedAt={savedAt} />}
+          <Alert variant="success">Cette inscription est deja soldee. Aucun paiement supplementaire n'est necessaire.</Alert>
+        </>
+      ) : (
         <div className="space-y-4">
+          {fresh.offline && <SavedFiguresNotice savedAt={savedAt} />}
           <PaymentSummaryCard summary={summary} studentName={studentName} classroomName={classroomName} />
           <div className="space-y-1.5">
             <Label htmlFor="payment-amount" required>
@@ -114,7 +139,7 @@ function PaymentForm({ open, onOpenChange, registrationId, schoolId, studentName
             <Label htmlFor="payment-method" required>
               Methode de paiement
             </Label>
-            <Select value={values.method || undefined} onValueChange={set('method')} disabled={methods.isLoading}>
+            <Select value={values.method || undefined} onValueChange={set('method')} disabled={methods.data === undefined}>
               <SelectTrigger id="payment-method" aria-invalid={Boolean(errors.method)}>
                 <SelectValue placeholder="Selectionner une methode" />
               </SelectTrigger>
@@ -126,6 +151,7 @@ function PaymentForm({ open, onOpenChange, registrationId, schoolId, studentName
                 ))}
               </SelectContent>
             </Select>
+            {methodsUnknown && <p className="text-sm text-amber-800">{METHODS_UNKNOWN_OFFLINE}</p>}
             {noMethods && (
               <p className="text-sm text-red-600">
                 Aucun mode de paiement disponible. Activez « Suivi comptable » dans Parametres &gt; Inscriptions pour encaisser les scolarites.
@@ -145,7 +171,7 @@ function PaymentForm({ open, onOpenChange, registrationId, schoolId, studentName
             </div>
           </div>
         </div>
-      ) : null}
+      )}
     </FormDialog>
   );
 }

@@ -2,6 +2,7 @@ import { useEffect, useState } from 'react';
 import { useQuery, useQueryClient } from '@tanstack/react-query';
 import { RotateCcw } from 'lucide-react';
 import { Alert, Button, Dialog, DialogBody, DialogContent, DialogDescription, DialogFooter, DialogHeader, DialogTitle, Input, Label, Select, SelectContent, SelectItem, SelectTrigger, SelectValue, Spinner, Textarea, cn } from '@/shared/ui';
+import { OfflineUnavailable, SavedFiguresNotice, useFreshAnswer } from '@/core/offline';
 import { errorText, money } from '@/shared/list';
 import { formatDate } from '@/shared/format';
 import { toast } from '@/shared/toast';
@@ -36,10 +37,12 @@ export function CustomScheduleDialog(props: CustomScheduleDialogProps) {
 function ScheduleForm({ registrationId, busy, setBusy, close }: { registrationId: string; busy: boolean; setBusy: (b: boolean) => void; close: () => void }) {
   const qc = useQueryClient();
   const schedule = useQuery(registrationScheduleQuery(registrationId));
+  // The schedule asked for at opening fills the form, never an older one; without the server, the saved one.
+  const fresh = useFreshAnswer(schedule);
   const [rows, setRows] = useState<InstallmentRow[] | null>(null);
   const [reason, setReason] = useState('');
   const [error, setError] = useState<string | null>(null);
-  const data = schedule.data;
+  const data = fresh.waiting ? undefined : schedule.data;
 
   useEffect(() => {
     if (data && rows === null) {
@@ -48,7 +51,7 @@ function ScheduleForm({ registrationId, busy, setBusy, close }: { registrationId
     }
   }, [data, rows]);
 
-  if (schedule.isLoading || (data && rows === null)) {
+  if (fresh.waiting || (!data && schedule.isFetching) || (data && rows === null)) {
     return (
       <DialogBody className="flex justify-center py-12">
         <Spinner size="lg" label="Chargement" />
@@ -58,7 +61,7 @@ function ScheduleForm({ registrationId, busy, setBusy, close }: { registrationId
   if (!data || !rows) {
     return (
       <DialogBody>
-        <Alert variant="error">{errorText(schedule.error, "Une erreur s'est produite")}</Alert>
+        {fresh.offline ? <OfflineUnavailable /> : <Alert variant="error">{errorText(schedule.error, "Une erreur s'est produite")}</Alert>}
       </DialogBody>
     );
   }
@@ -97,6 +100,7 @@ function ScheduleForm({ registrationId, busy, setBusy, close }: { registrationId
     <>
       <DialogBody className="space-y-5">
         {error && <Alert variant="error">{error}</Alert>}
+        {fresh.offline && <SavedFiguresNotice savedAt={fresh.savedAt} />}
         <div className="grid grid-cols-3 gap-3">
           <Box label="Frais" value={money(data.totalFee)} />
           <Box label="Déjà payé" value={money(data.totalPaid)} className="text-emerald-600" />

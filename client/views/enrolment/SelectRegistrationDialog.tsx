@@ -1,8 +1,11 @@
 import { useMemo } from 'react';
-import { useQuery } from '@tanstack/react-query';
-import { Badge, Dialog, DialogBody, DialogContent, DialogDescription, DialogHeader, DialogTitle } from '@/shared/ui';
-import { ALL, FilterSelect, Pager, Paged, SearchField, filterParam, useLocalListState } from '@/shared/list';
+import { useQuery, useQueryClient } from '@tanstack/react-query';
+import { isNetworkFailure } from '@/core/api';
+import { OfflineNotice, OfflineUnavailable, useNetworkStatus } from '@/core/offline';
+import { Alert, Badge, Dialog, DialogBody, DialogContent, DialogDescription, DialogHeader, DialogTitle } from '@/shared/ui';
+import { ALL, FilterSelect, Pager, Paged, SearchField, errorText, filterParam, useLocalListState } from '@/shared/list';
 import { formatNumber } from '@/shared/format';
+import { NO_KNOWN_STUDENTS, knownRegistrations, knownStudentsText, searchKnownRegistrations } from './deskOffline';
 import { registrationSearchQuery, schoolClassroomsQuery } from './enrolment.queries';
 import { levelsOf } from './displayRules';
 import type { Registration } from './types';
@@ -31,7 +34,11 @@ export function SelectRegistrationDialog(props: SelectRegistrationDialogProps) {
   );
 }
 
+const PAGE_SIZE = 10;
+
 function StudentSearch({ schoolId, yearId, onSelect, onOpenChange }: SelectRegistrationDialogProps) {
+  const qc = useQueryClient();
+  const { isOnline } = useNetworkStatus();
   const list = useLocalListState({ search: '', level: ALL, classroom: ALL });
   const classrooms = useQuery(schoolClassroomsQuery(schoolId, true));
   const levels = useMemo(() => levelsOf(classrooms.data ?? []), [classrooms.data]);
@@ -39,8 +46,16 @@ function StudentSearch({ schoolId, yearId, onSelect, onOpenChange }: SelectRegis
   const classroomId = filterParam(list.filters.classroom);
   const shownClassrooms = (classrooms.data ?? []).filter((c) => !level || c.level === level);
   const params = { yearId, level, classroomId, search: list.filters.search || undefined, page: list.page };
-  const results = useQuery(registrationSearchQuery(schoolId, params));
+  const search = registrationSearchQuery(schoolId, params);
+  const results = useQuery({ ...search, enabled: search.enabled === true && isOnline });
   const active = Boolean(list.filters.search.trim() || level || classroomId);
+  // Without the server, the search runs among the registrations kept on this device.
+  const offline = !isOnline || (results.isError && isNetworkFailure(results.error));
+  const known = useMemo(() => (offline && active ? knownRegistrations(qc, schoolId, yearId) : []), [offline, active, qc, schoolId, yearId]);
+  const found = offline ? searchKnownRegistrations(known, params) : [];
+  const items: Registration[] = offline ? found.slice((list.page - 1) * PAGE_SIZE, list.page * PAGE_SIZE) : Paged.items(results.data);
+  const totalPages = offline ? Math.max(1, Math.ceil(found.length / PAGE_SIZE)) : Paged.totalPages(results.data);
+  const savedAt = known.reduce((oldest, r) => Math.min(oldest, r.savedAt), Number.POSITIVE_INFINITY);
 
   return (
     <DialogBody className="space-y-4">
@@ -61,15 +76,20 @@ function StudentSearch({ schoolId, yearId, onSelect, onOpenChange }: SelectRegis
           options={[{ value: ALL, label: 'Toutes classes' }, ...shownClassrooms.map((c) => ({ value: c.id, label: c.fullName }))]}
         />
       </div>
+      {active && offline && known.length > 0 && <OfflineNotice>{knownStudentsText(known.length, savedAt)}</OfflineNotice>}
       <div className="max-h-96 min-h-40 space-y-2 overflow-y-auto">
         {!active ? (
           <p className="py-10 text-center text-sm text-slate-500">Commencez une recherche ou sélectionnez un filtre pour afficher les élèves.</p>
-        ) : results.isLoading ? (
+        ) : offline && known.length === 0 ? (
+          <OfflineUnavailable>{NO_KNOWN_STUDENTS}</OfflineUnavailable>
+        ) : !offline && results.isLoading ? (
           Array.from({ length: 4 }, (_, i) => <div key={i} data-testid="placeholder-row" className="h-14 animate-pulse rounded-lg bg-slate-100" />)
-        ) : Paged.items(results.data).length === 0 ? (
-          <p className="py-10 text-center text-sm text-slate-500">Aucun élève trouvé.</p>
+        ) : !offline && results.isError ? (
+          <Alert variant="error">{errorText(results.error, "Une erreur s'est produite")}</Alert>
+        ) : items.length === 0 ? (
+          <p className="py-10 text-center text-sm text-slate-500">{offline ? 'Aucun élève trouvé parmi ceux enregistrés sur cet appareil.' : 'Aucun élève trouvé.'}</p>
         ) : (
-          Paged.items(results.data).map((r) => (
+          items.map((r) => (
             <button
               key={r.id}
               type="button"
@@ -92,7 +112,7 @@ function StudentSearch({ schoolId, yearId, onSelect, onOpenChange }: SelectRegis
           ))
         )}
       </div>
-      {active && <Pager page={list.page} totalPages={Paged.totalPages(results.data)} onPageChange={list.setPage} className="pt-0" />}
+      {active && <Pager page={list.page} totalPages={totalPages} onPageChange={list.setPage} className="pt-0" />}
     </DialogBody>
   );
 }

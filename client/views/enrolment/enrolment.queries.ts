@@ -1,10 +1,16 @@
 import { keepPreviousData, queryOptions } from '@tanstack/react-query';
 import { listSchoolClassrooms } from './classrooms.service';
-import { getPaymentSummary, getRegistrationSchedule, listRegistrations, type RegistrationListParams } from './registrations.service';
+import { getPaymentSummary, getRegistrationSchedule, listActiveRegistrations, listRegistrations, type RegistrationListParams } from './registrations.service';
 import { listCashierPayments, listPaymentMethods, listSchoolPayments, type PaymentListParams } from './payments.service';
 
+/**
+ * What the cash desk needs without the server (takings, the students to find, their balances, the methods):
+ * read afresh whenever its view or dialog opens, and kept on disk, so that a payment can be queued offline,
+ * also after a restart.
+ */
+const deskData = { staleTime: 0, refetchOnMount: 'always' as const };
 /** Lists read afresh whenever their view or dialog opens, never kept on disk. */
-const fresh = { staleTime: 0, refetchOnMount: 'always' as const, meta: { persist: false } };
+const fresh = { ...deskData, meta: { persist: false } };
 
 export const enrolmentKeys = {
   registrations: ['registrations'] as const,
@@ -16,7 +22,9 @@ export const enrolmentKeys = {
   cashierPayments: ['cashier-payments'] as const,
   schoolPayments: ['school-payments'] as const,
   payments: ['payments'] as const,
-  paymentMethods: (schoolId: string) => ['payment-methods', schoolId] as const,
+  paymentMethods: (schoolId: string, yearId?: string) => ['payment-methods', schoolId, yearId] as const,
+  /** Every active registration of a school's year, kept for finding a student offline. */
+  deskRegistrations: (schoolId: string, yearId: string | undefined) => ['payment-registration-index', schoolId, yearId] as const,
   registrationSearch: (schoolId: string, yearId: string | undefined, level: string, classroom: string, search: string, page: number) =>
     ['payment-registration-search', schoolId, yearId, level, classroom, search, page] as const,
 };
@@ -32,11 +40,11 @@ export function registrationsQuery(schoolId: string, yearId: string | undefined,
 }
 
 export function paymentSummaryQuery(registrationId: string) {
-  return queryOptions({ queryKey: enrolmentKeys.paymentSummary(registrationId), queryFn: () => getPaymentSummary(registrationId), ...fresh });
+  return queryOptions({ queryKey: enrolmentKeys.paymentSummary(registrationId), queryFn: () => getPaymentSummary(registrationId), ...deskData });
 }
 
 export function registrationScheduleQuery(registrationId: string) {
-  return queryOptions({ queryKey: enrolmentKeys.registrationSchedule(registrationId), queryFn: () => getRegistrationSchedule(registrationId), ...fresh });
+  return queryOptions({ queryKey: enrolmentKeys.registrationSchedule(registrationId), queryFn: () => getRegistrationSchedule(registrationId), ...deskData });
 }
 
 /** Classrooms of a school; `afresh` reads them again on every opening (new-registration and student dialogs). */
@@ -50,12 +58,22 @@ export function schoolClassroomsQuery(schoolId: string, afresh = false) {
   });
 }
 
-export function paymentMethodsQuery(schoolId: string) {
+/** The methods offered for a payment of the given year (a registration's payments follow its own year). */
+export function paymentMethodsQuery(schoolId: string, yearId: string | undefined) {
   return queryOptions({
-    queryKey: enrolmentKeys.paymentMethods(schoolId),
-    queryFn: () => listPaymentMethods(schoolId),
+    queryKey: enrolmentKeys.paymentMethods(schoolId, yearId),
+    queryFn: () => listPaymentMethods(schoolId, yearId),
     select: (answer) => answer.methods ?? [],
-    ...fresh,
+    ...deskData,
+  });
+}
+
+/** The school's active registrations of the year, for the student search without the server (5 minutes fresh). */
+export function deskRegistrationsQuery(schoolId: string, yearId: string | undefined) {
+  return queryOptions({
+    queryKey: enrolmentKeys.deskRegistrations(schoolId, yearId),
+    queryFn: () => listActiveRegistrations(schoolId, yearId),
+    enabled: Boolean(schoolId && yearId),
   });
 }
 
@@ -64,7 +82,7 @@ export function cashierPaymentsQuery(p: PaymentListParams & { schoolId?: string 
     queryKey: ['cashier-payments', p.schoolId, p.yearId, p.status, p.method, p.search, p.page] as const,
     queryFn: () => listCashierPayments({ ...p, limit: 20 }),
     placeholderData: keepPreviousData,
-    ...fresh,
+    ...deskData,
   });
 }
 
@@ -84,6 +102,6 @@ export function registrationSearchQuery(schoolId: string, p: RegistrationListPar
     queryKey: enrolmentKeys.registrationSearch(schoolId, p.yearId, p.level ?? '', p.classroomId ?? '', p.search ?? '', p.page),
     queryFn: () => listRegistrations(schoolId, { ...p, status: 'active', limit: 10 }),
     enabled: Boolean(schoolId) && active,
-    ...fresh,
+    ...deskData,
   });
 }

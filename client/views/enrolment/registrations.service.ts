@@ -16,6 +16,21 @@ export function listRegistrations(schoolId: string, params: RegistrationListPara
   return apiClient.get(`/api/schools/${schoolId}/registrations${listQuery({ ...params })}`);
 }
 
+/** Pages of the largest size the server gives, and at most this many of them (a very large school is cut). */
+const ALL_PAGE_SIZE = 100;
+const ALL_MAX_PAGES = 50;
+
+/** Every active registration of a school's year, page after page. */
+export async function listActiveRegistrations(schoolId: string, yearId: string | undefined): Promise<RegistrationList> {
+  const items: RegistrationList['items'] = [];
+  for (let page = 1; page <= ALL_MAX_PAGES; page++) {
+    const answer = await listRegistrations(schoolId, { yearId, status: 'active', page, limit: ALL_PAGE_SIZE });
+    items.push(...(answer.items ?? []));
+    if (page >= (answer.view?.totalPages ?? 1) || (answer.items ?? []).length === 0) break;
+  }
+  return { items };
+}
+
 export interface NewRegistrationBody {
   yearId: string;
   classroomId: string;

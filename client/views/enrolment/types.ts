@@ -4,12 +4,15 @@ export type RegistrationStatus = 'active' | 'cancelled' | 'transferred';
 
 export interface Registration {
   id: string;
+  /** The academic year of the registration: its payments follow that year's settings. */
+  yearId?: string;
   student: { fullname: string; idNumber?: string | null; educmasterNumber?: string | null };
-  classroom: { fullName: string };
+  classroom: { fullName: string; id?: string; level?: string };
   fees: number;
   totalPaid: number;
   remaining: number;
   progress: number | null;
+  isFullyPaid?: boolean;
   status: RegistrationStatus | string;
   hasCustomSchedule: boolean;
 }
@@ -51,6 +54,7 @@ export interface PaymentSummaryFigures {
 
 export interface PaymentSummaryAnswer {
   registration?: {
+    yearId?: string;
     student: { id: string; fullname: string; lastname: string; firstname: string; idNumber: string | null; educmasterNumber: string | null };
     classroom: { fullName: string };
   };

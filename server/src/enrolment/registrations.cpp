@@ -43,10 +43,11 @@ constexpr const char* kRegistrationPage =
     "ORDER BY r.sort_key, r.id";
 #undef REGISTRATION_LIST_FILTER
 
-json::object registrationListItem(const store::Row& r) {
+json::object registrationListItem(const store::Row& r, std::int64_t yearId) {
     auto b = balanceFrom(r.integer(11), r.integer(12), r.integer(13));
     return json::object{
         {"id", json::id(r.integer(0))},
+        {"yearId", json::id(yearId)},
         {"student", json::object{{"id", json::id(r.integer(1))},
                                  {"fullname", r.text(2) + " " + r.text(3)},
                                  {"lastname", r.text(2)},
@@ -95,7 +96,7 @@ http::Response listRegistrations(http::Context& ctx) {
     params.push_back(std::int64_t{page.limit});
     params.push_back(std::int64_t{page.offset()});
     json::array items;
-    for (const auto& r : ctx.db.query(kRegistrationPage, params).rows) items.push_back(registrationListItem(r));
+    for (const auto& r : ctx.db.query(kRegistrationPage, params).rows) items.push_back(registrationListItem(r, yearId));
     auto answer = paging::answer(std::move(items), total, page);
     answer["statusCounts"] = counts;
     return http::ok(answer);
@@ -123,6 +124,7 @@ json::object registrationHead(store::Connection& db, const RegistrationRef& r) {
                     {r.studentId});
     auto c = pedagogy::classroomJson(db, r.classroomId);
     return json::object{{"id", json::id(r.id)},
+                        {"yearId", json::id(r.yearId)},
                         {"status", r.status},
                         {"student", json::object{{"id", json::id(s->integer(0))},
                                                  {"fullname", s->text(1) + " " + s->text(2)},

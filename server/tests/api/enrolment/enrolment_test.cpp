@@ -399,6 +399,38 @@ TEST(Payments, ListAndPaymentRefusals) {
     EXPECT_EQ(totalPaid(f.cashier, reg), 2000);
 }
 
+// A registration of last year is paid under last year's settings: its summary names its year, so that
+// the methods offered are those of that year, the same the payment is checked against.
+TEST(Payments, ARegistrationOfLastYearIsPaidUnderItsOwnYear) {
+    auto director = login("directeur@lauriers.test").token, cashier = login("caissier@lauriers.test").token;
+    auto lastYear = yearId(director, 2025);
+    std::string reg;
+    for (const auto& r : arr(get("/api/schools/1/registrations?status=active&limit=100&yearId=" + lastYear, director).json().at("items")))
+        if (r.at("remaining").as_int64() >= 1000) {
+            reg = str(r.at("id"));
+            EXPECT_EQ(str(r.at("yearId")), lastYear);
+            break;
+        }
+    ASSERT_FALSE(reg.empty()) << "the demo data owes fees for 2025";
+    auto summary = get("/api/registrations/" + reg + "/payment-summary", cashier).json();
+    ASSERT_EQ(str(summary.at("registration").at("yearId")), lastYear);
+    auto settingsId = str(get("/api/schools/1/registration-settings?yearId=" + lastYear, director).json().at("settings").at("id"));
+    auto accounting = [&](bool on) {
+        auto r = send("PATCH", "/api/registration-settings/" + settingsId, director, json(bj::object{{"accountingEnabled", on}}));
+        ASSERT_EQ(r.status, 200) << r.body;
+    };
+    auto methods = [&](const std::string& year) {
+        return arr(get("/api/schools/1/payment-methods?yearId=" + year, cashier).json().at("methods")).size();
+    };
+    accounting(false);
+    EXPECT_EQ(methods(lastYear), 0u);
+    EXPECT_GT(methods(yearId(director, 2026)), 0u);  // the year in progress still offers its methods
+    EXPECT_EQ(pay(cashier, reg, 1000).status, 422);
+    accounting(true);
+    EXPECT_GT(methods(lastYear), 0u);
+    EXPECT_EQ(pay(cashier, reg, 1000).status, 201);
+}
+
 TEST(Documents, ReceiptAndReportArePdfsWithTheStudentAmountAndReference) {
     auto f = freshClass(100000);
     auto reg = enrol(f, "Recu");
