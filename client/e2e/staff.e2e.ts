@@ -37,6 +37,8 @@ test.describe('teachers', () => {
     await expect(toastWith(page, 'Enseignant enregistré. Les identifiants ont été envoyés par email.')).toBeVisible();
     await expect(page.getByRole('dialog')).toHaveCount(0);
     await expect(page.getByRole('cell', { name: `Gildas Houngbo${stamp}` })).toBeVisible();
+    // The subject typed in the wizard is one of the catalogue's: it is already his course.
+    await expect(page.getByRole('row', { name: new RegExp(`Gildas Houngbo${stamp}`) }).getByText('Mathématiques')).toBeVisible();
 
     // Existing user: a teacher of the other school, found by NPI.
     await page.getByRole('button', { name: 'Ajouter un enseignant' }).click();
@@ -47,9 +49,16 @@ test.describe('teachers', () => {
     await search.fill(DEMO_ACCOUNTS.teacherDirector.npi);
     await search.press('Enter');
     await expect(page.getByRole('dialog').getByText(`NPI : ${DEMO_ACCOUNTS.teacherDirector.npi}`)).toBeVisible();
+    // Found by NPI, the account's e-mail is only shown masked.
+    await expect(page.getByRole('dialog').getByText('e***@h***.test', { exact: true })).toBeVisible();
     await page.getByRole('dialog').getByRole('button', { name: "Ajouter à l'établissement" }).click();
     await expect(toastWith(page, "Enseignant ajouté à l'établissement.")).toBeVisible();
     await expect(page.getByRole('cell', { name: DEMO_ACCOUNTS.teacherDirector.npi })).toBeVisible();
+    // The account also belongs to another school: its sign-in e-mail is its owner's to change.
+    await page.getByRole('row', { name: new RegExp(DEMO_ACCOUNTS.teacherDirector.npi) }).getByRole('button', { name: 'Modifier' }).click();
+    await expect(page.getByRole('dialog').getByLabel(/^Email/)).toBeDisabled();
+    await expect(page.getByRole('dialog').getByText(/^Seul le titulaire du compte peut modifier cette adresse/)).toBeVisible();
+    await page.getByRole('dialog').getByRole('button', { name: 'Annuler' }).click();
     await page.screenshot({ path: '../build/playwright-results/staff-teachers.png', fullPage: true });
   });
 

@@ -226,7 +226,7 @@ int main(int argc, char** argv) {
         }
         services.outbox->start();  // pending mails first
         http::App app(services);
-        enrolment::ReminderTimer reminders(*services.db);  // daily instalment reminders
+        enrolment::ReminderTimer reminders(*services.db, services.outbox);  // daily instalment reminders
         log::info("base : " + services.db->describe() + (s.uiDir.empty() ? "" : " ; interface : " + s.uiDir));
         return http::serve(app, s);
     } catch (const std::exception& e) {

@@ -6,7 +6,7 @@ import { toast, toastError } from '@/shared/toast';
 import { useRegisterTeacher } from './teachers.queries';
 import { ExistingTeacherStep } from './ExistingTeacherStep';
 import { NewTeacherSteps } from './NewTeacherSteps';
-import { emptyContract, type ContractChoice } from './staffRules';
+import { emptyContract, unknownSubjectsText, type ContractChoice } from './staffRules';
 
 type Mode = 'choice' | 'existing' | 'new';
 
@@ -41,6 +41,8 @@ export function AddTeacherWizard({ schoolId, open, onOpenChange }: Props) {
       // A write queued offline answers {}: the queue already said so, and nothing is told from the answer.
       if (answer && 'isNewUser' in answer) {
         toast.success(answer.isNewUser ? 'Enseignant enregistré. Les identifiants ont été envoyés par email.' : "Enseignant ajouté à l'établissement.");
+        const unknown = unknownSubjectsText(answer.unknownSubjects);
+        if (unknown) toast.warning(unknown);
       }
       reset();
       onOpenChange(false);

@@ -5,7 +5,7 @@ import { toast } from '@/shared/toast';
 import { FormDialog } from '@/shared/list';
 import { useUpdateTeacher } from './teachers.queries';
 import type { SchoolTeacher } from './teacher.types';
-import { canSaveIdentity, identityBody, identityFormOf, type IdentityForm } from './staffRules';
+import { EMAIL_LOCKED_HELP, canSaveIdentity, identityBody, identityFormOf, type IdentityForm } from './staffRules';
 
 const IFU_KINDS = [
   { value: 'none', label: 'Non renseigné', stored: null },
@@ -17,11 +17,13 @@ interface Props {
   schoolId: string;
   teacher: SchoolTeacher | null;
   ifuEditable: boolean;
+  /** False for an account whose sign-in e-mail only its owner may change. */
+  emailEditable: boolean;
   onClose: () => void;
 }
 
 /** Identity edit of a teacher; the IFU only for founders and directors. */
-export function EditTeacherDialog({ schoolId, teacher, ifuEditable, onClose }: Props) {
+export function EditTeacherDialog({ schoolId, teacher, ifuEditable, emailEditable, onClose }: Props) {
   const [form, setForm] = useState<IdentityForm | null>(null);
   const update = useUpdateTeacher(schoolId);
   useEffect(() => setForm(teacher ? identityFormOf(teacher) : null), [teacher]);
@@ -51,8 +53,8 @@ export function EditTeacherDialog({ schoolId, teacher, ifuEditable, onClose }: P
           <Input id="teacher-lastname" value={form.lastname} onChange={(e) => set({ lastname: e.target.value })} />
         </Field>
       </div>
-      <Field id="teacher-email" label="Email *">
-        <Input id="teacher-email" type="email" value={form.email} onChange={(e) => set({ email: e.target.value })} />
+      <Field id="teacher-email" label="Email *" help={emailEditable ? undefined : EMAIL_LOCKED_HELP}>
+        <Input id="teacher-email" type="email" value={form.email} disabled={!emailEditable} onChange={(e) => set({ email: e.target.value })} />
       </Field>
       <Field id="teacher-phone" label="Téléphone *" help="Format : 01 suivi de 8 chiffres">
         <Input id="teacher-phone" placeholder="01XXXXXXXX" inputMode="numeric" value={form.phone} onChange={(e) => set({ phone: e.target.value })} />

@@ -16,15 +16,18 @@ interface Props {
   onSubmit: (body: Record<string, unknown>) => void;
 }
 
-/** The registration body for a user found on the platform, completed from his teacher profile. */
-export function existingUserBody(user: FoundUser, contract: ContractChoice): Record<string, unknown> {
+/**
+ * The registration body for a user found on the platform, completed from his teacher profile. The account
+ * is named by the identifier searched with: the search shows the other one masked.
+ */
+export function existingUserBody(user: FoundUser, contract: ContractChoice, identifier: string): Record<string, unknown> {
   const profile = user.teacherProfile ?? {};
+  const typed = identifier.trim();
   return {
     firstname: user.firstname,
     lastname: user.lastname,
-    email: user.email,
+    ...(identifierKind(typed) === 'npi' ? { npi: typed } : { email: typed.toLowerCase() }),
     phone: localPhone(user.phone),
-    npi: user.npi,
     educationLevel: profile.educationLevel || 'bac',
     diploma: profile.diploma || '-',
     subjects: profile.subjects || '-',
@@ -100,9 +103,9 @@ export function ExistingTeacherStep({ contract, onContractChange, onClearContrac
               <p className="font-semibold text-slate-900">
                 {found.firstname} {found.lastname}
               </p>
-              <p className="text-sm text-slate-600">{found.email}</p>
+              {found.email && <p className="text-sm text-slate-600">{found.email}</p>}
               {found.phone && <p className="text-sm text-slate-600">{found.phone}</p>}
-              <p className="text-sm text-slate-600">NPI : {found.npi}</p>
+              {found.npi && <p className="text-sm text-slate-600">NPI : {found.npi}</p>}
               <button type="button" className="mt-2 cursor-pointer text-sm font-medium text-brand hover:underline" onClick={clear}>
                 Rechercher un autre enseignant
               </button>
@@ -118,7 +121,7 @@ export function ExistingTeacherStep({ contract, onContractChange, onClearContrac
           Retour
         </Button>
         {found && (
-          <Button type="button" disabled={busy} onClick={() => onSubmit(existingUserBody(found, contract))}>
+          <Button type="button" disabled={busy} onClick={() => onSubmit(existingUserBody(found, contract, text))}>
             {busy ? 'Enregistrement...' : "Ajouter à l'établissement"}
           </Button>
         )}

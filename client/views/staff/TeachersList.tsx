@@ -7,7 +7,7 @@ import { schoolTeachersQuery } from './teachers.queries';
 import type { SchoolTeacher } from './teacher.types';
 import { EditTeacherDialog } from './EditTeacherDialog';
 import { TeacherCoursesDialog } from './TeacherCoursesDialog';
-import { canEditIfu } from './staffRules';
+import { canEditEmail, canEditIfu } from './staffRules';
 
 interface Props {
   schoolId: string;
@@ -84,7 +84,13 @@ export function TeachersList({ schoolId, yearId, roles, action }: Props) {
           emptyDescription="Les enseignants sont ajoutés automatiquement lors de l'approbation des candidatures."
         />
       </CardContent>
-      <EditTeacherDialog schoolId={schoolId} teacher={editing} ifuEditable={canEditIfu(roles)} onClose={() => setEditing(null)} />
+      <EditTeacherDialog
+        schoolId={schoolId}
+        teacher={editing}
+        ifuEditable={canEditIfu(roles)}
+        emailEditable={!!editing && canEditEmail(editing, roles)}
+        onClose={() => setEditing(null)}
+      />
       <TeacherCoursesDialog schoolId={schoolId} teacher={coursesOf} onClose={() => setCoursesOf(null)} />
     </Card>
   );

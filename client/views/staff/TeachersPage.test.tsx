@@ -9,6 +9,9 @@ import { schoolTimeZone } from '@/shared/format';
 import { TeachersPage } from './TeachersPage';
 import { TeacherAsyncSelect } from './TeacherAsyncSelect';
 
+const toasts = vi.hoisted(() => ({ success: vi.fn(), error: vi.fn(), info: vi.fn(), warning: vi.fn() }));
+vi.mock('@/shared/toast', () => ({ toast: toasts, toastError: vi.fn() }));
+
 const dashboard = {
   hasAccess: true,
   school: { id: '1', name: 'Complexe Scolaire Les Lauriers' },
@@ -37,6 +40,7 @@ beforeEach(() => {
 afterEach(() => {
   vi.useRealTimers();
   vi.unstubAllGlobals();
+  vi.clearAllMocks();
 });
 
 describe('TeachersPage', () => {
@@ -47,9 +51,9 @@ describe('TeachersPage', () => {
       'GET /api/schools/1/teachers': json({ items: [teacher], total: 1, year: { label: '2026-2027' } }),
       'GET /api/users/search': [
         json({ found: false }),
-        json({ found: true, user: { firstname: 'Koffi', lastname: 'Agbo', email: 'koffi@ecole.bj', phone: '2290166000000', npi: '1000000099', teacherProfile: { educationLevel: 'master', diploma: 'Master', subjects: 'SVT', yearsOfExperience: 4 } } }),
+        json({ found: true, user: { firstname: 'Koffi', lastname: 'Agbo', email: 'k***@e***.bj', phone: null, npi: '1000000099', teacherProfile: { educationLevel: 'master', diploma: 'Master', subjects: 'SVT, Chant', yearsOfExperience: 4 } } }),
       ],
-      'POST /api/schools/1/register-teacher': json({ isNewUser: false }),
+      'POST /api/schools/1/register-teacher': json({ isNewUser: false, unknownSubjects: ['Chant'] }),
     });
     const user = userEvent.setup();
     renderScreen(<TeachersPage />, { path: '/enseignants' });
@@ -72,22 +76,25 @@ describe('TeachersPage', () => {
     await user.click(search);
     const card = await screen.findByTestId('found-user');
     expect(within(card).getByText('NPI : 1000000099')).toBeInTheDocument();
+    expect(within(card).getByText('k***@e***.bj')).toBeInTheDocument();
     expect(server.calls('GET /api/users/search')[1].url).toContain('identifier=1000000099');
 
     await user.click(screen.getByRole('button', { name: "Ajouter à l'établissement" }));
     await waitFor(() => expect(server.calls('POST /api/schools/1/register-teacher')).toHaveLength(1));
+    // The masked e-mail is never sent: the account is named by the NPI searched with.
     expect(JSON.parse(server.calls('POST /api/schools/1/register-teacher')[0].body!)).toEqual({
       firstname: 'Koffi',
       lastname: 'Agbo',
-      email: 'koffi@ecole.bj',
-      phone: '0166000000',
+      phone: '',
       npi: '1000000099',
       educationLevel: 'master',
       diploma: 'Master',
-      subjects: 'SVT',
+      subjects: 'SVT, Chant',
       yearsOfExperience: 4,
     });
     await waitFor(() => expect(screen.queryByTestId('found-user')).toBeNull());
+    expect(toasts.success).toHaveBeenCalledWith("Enseignant ajouté à l'établissement.");
+    expect(toasts.warning).toHaveBeenCalledWith(expect.stringContaining('Matière absente du catalogue : Chant.'));
   }, 20_000);
 
   it('a principal edits the identity without the IFU', async () => {
@@ -109,6 +116,40 @@ describe('TeachersPage', () => {
     await user.click(save);
     await waitFor(() => expect(server.calls('PUT /api/teachers/m1')).toHaveLength(1));
     expect(JSON.parse(server.calls('PUT /api/teachers/m1')[0].body!)).toEqual({ firstname: 'Awah', lastname: 'Dossou', email: 'awa@ecole.bj', phone: '2290197000000' });
+  }, 20_000);
+});
+
+describe('TeachersPage, an account whose e-mail only its owner may change', () => {
+  const refusal = "L'adresse e-mail de ce compte ne peut être modifiée que par son titulaire, depuis son profil : le compte est déjà activé ou utilisé ailleurs sur Norbela.";
+  it('shows the e-mail field locked with the reason', async () => {
+    fakeServer({
+      'GET /api/dashboard/director': json(dashboard),
+      'GET /api/academic-years': json(years),
+      'GET /api/schools/1/teachers': json({ items: [{ ...teacher, emailEditable: false }], total: 1 }),
+    });
+    const user = userEvent.setup();
+    renderScreen(<TeachersPage />, { path: '/enseignants' });
+    await user.click(await screen.findByRole('button', { name: 'Modifier' }));
+    expect(screen.getByLabelText(/^Email/)).toBeDisabled();
+    expect(screen.getByText(/^Seul le titulaire du compte peut modifier cette adresse/)).toBeInTheDocument();
+  }, 20_000);
+
+  it('shows the server refusal in the dialog when the list was stale, keeping the typed values', async () => {
+    fakeServer({
+      'GET /api/dashboard/director': json(dashboard),
+      'GET /api/academic-years': json(years),
+      'GET /api/schools/1/teachers': json({ items: [{ ...teacher, emailEditable: true }], total: 1 }),
+      'PUT /api/teachers/m1': json({ message: refusal }, 403),
+    });
+    const user = userEvent.setup();
+    renderScreen(<TeachersPage />, { path: '/enseignants' });
+    await user.click(await screen.findByRole('button', { name: 'Modifier' }));
+    const email = screen.getByLabelText(/^Email/);
+    await user.clear(email);
+    await user.type(email, 'nouvelle@ecole.bj');
+    await user.click(screen.getByRole('button', { name: 'Enregistrer' }));
+    expect(await screen.findByText(refusal)).toBeInTheDocument();
+    expect(screen.getByLabelText(/^Email/)).toHaveValue('nouvelle@ecole.bj');
   }, 20_000);
 });
 

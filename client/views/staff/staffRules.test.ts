@@ -2,6 +2,7 @@ import { describe, expect, it } from 'vitest';
 import {
   ALL_PAID_MONTHS,
   assignmentBody,
+  canEditEmail,
   canEditIfu,
   canGoToStep2,
   canSaveIdentity,
@@ -16,6 +17,7 @@ import {
   identityFormOf,
   paidMonthsFooter,
   togglePaidMonth,
+  unknownSubjectsText,
   type ContractChoice,
 } from './staffRules';
 import { existingUserBody } from './ExistingTeacherStep';
@@ -138,24 +140,34 @@ describe('new teacher wizard', () => {
     [{ educationLevel: 'master', diploma: 'Master', subjects: 'Maths', yearsOfExperience: '2.5' }, false],
     [{ educationLevel: '', diploma: 'Master', subjects: 'Maths', yearsOfExperience: '3' }, false],
   ])('step 2 %j → %s', (q, expected) => expect(canSaveStep2(q)).toBe(expected));
-  it('an existing user is registered with his profile or the defaults, phone without 229', () => {
-    const body = existingUserBody({ firstname: 'Awa', lastname: 'Dossou', email: 'a@b.c', phone: '2290197000000', npi: '1234567890', teacherProfile: null }, {
-      contractType: '',
-      salary: '',
-      paidMonths: [],
-      startDate: '2026-01-01',
-    });
+  const noContract = { contractType: '' as const, salary: '', paidMonths: [], startDate: '2026-01-01' };
+  // The search shows the identifier typed and the other one masked: the body names the account by the typed one.
+  it.each([
+    ['by NPI', '1234567890', { firstname: 'Awa', lastname: 'Dossou', email: 'a***@e***.bj', npi: '1234567890' }, { npi: '1234567890' }],
+    ['by e-mail', ' Awa@Ecole.bj ', { firstname: 'Awa', lastname: 'Dossou', email: 'awa@ecole.bj', npi: '12******90' }, { email: 'awa@ecole.bj' }],
+  ])('an existing user found %s is registered with his profile or the defaults, phone without 229', (_, typed, found, identifier) => {
+    const body = existingUserBody({ ...found, phone: '2290197000000', teacherProfile: null }, noContract, typed);
     expect(body).toEqual({
       firstname: 'Awa',
       lastname: 'Dossou',
-      email: 'a@b.c',
+      ...identifier,
       phone: '0197000000',
-      npi: '1234567890',
       educationLevel: 'bac',
       diploma: '-',
       subjects: '-',
       yearsOfExperience: 0,
     });
+  });
+  it.each([
+    [{ emailEditable: true }, ['ROLE_SECRETARY'], true],
+    [{ emailEditable: false }, ['ROLE_DIRECTOR'], false],
+    [{ emailEditable: false }, ['ROLE_ADMIN'], true],
+    [{}, undefined, true],
+  ])('e-mail editable for %j and roles %j: %s', (teacher, roles, expected) => expect(canEditEmail(teacher, roles)).toBe(expected));
+  it('names the typed subjects missing from the catalogue', () => {
+    expect(unknownSubjectsText([])).toBeNull();
+    expect(unknownSubjectsText(['Cuisine'])).toBe("Matière absente du catalogue : Cuisine. Choisissez les matières de l'enseignant avec le bouton « Matières ».");
+    expect(unknownSubjectsText(['Cuisine', 'Chant'])).toBe("Matières absentes du catalogue : Cuisine, Chant. Choisissez les matières de l'enseignant avec le bouton « Matières ».");
   });
 });
 

@@ -130,6 +130,20 @@ export function identityBody(form: IdentityForm, ifuEditable: boolean): Record<s
   return body;
 }
 
+/** The school may change a teacher's sign-in e-mail only when the server allows it; an administrator always may. */
+export function canEditEmail(teacher: Pick<SchoolTeacher, 'emailEditable'>, roles: readonly string[] | undefined): boolean {
+  return teacher.emailEditable !== false || !!roles?.includes('ROLE_ADMIN');
+}
+
+export const EMAIL_LOCKED_HELP = "Seul le titulaire du compte peut modifier cette adresse, depuis son profil : le compte est déjà activé ou utilisé ailleurs sur Norbela.";
+
+/** The toast after adding a teacher whose typed subjects are not all in the course catalogue; null when all were found. */
+export function unknownSubjectsText(unknown: readonly string[] | null | undefined): string | null {
+  if (!unknown || unknown.length === 0) return null;
+  const plural = unknown.length > 1;
+  return `Matière${plural ? 's' : ''} absente${plural ? 's' : ''} du catalogue : ${unknown.join(', ')}. Choisissez les matières de l'enseignant avec le bouton « Matières ».`;
+}
+
 /** Founders and directors of the school may edit the IFU. */
 export function canEditIfu(roles: readonly string[] | undefined): boolean {
   return !!roles?.some((r) => r === 'ROLE_FOUNDER' || r === 'ROLE_DIRECTOR');

@@ -11,6 +11,8 @@ export interface SchoolTeacher {
   ifuIsCommercial: boolean | null;
   courses: Array<{ id: string; name: string }>;
   contractType?: ContractType | null;
+  /** False when the school may not change the account's sign-in e-mail (only its owner may). */
+  emailEditable?: boolean;
   createdAt?: string | null;
 }
 
@@ -51,13 +53,13 @@ export interface TeacherApplication {
   reviewedBy?: { firstname?: string | null; lastname?: string | null } | null;
 }
 
-/** A platform user found by NPI or e-mail. */
+/** A platform user found by NPI or e-mail: the identifier searched with as typed, the other one masked. */
 export interface FoundUser {
   firstname: string;
   lastname: string;
-  email: string;
+  email?: string | null;
   phone?: string | null;
-  npi: string;
+  npi?: string | null;
   teacherProfile?: {
     educationLevel?: string | null;
     diploma?: string | null;

@@ -61,6 +61,6 @@ export function useSetTeacherCourses(schoolId: string, options?: Options<unknown
   return useTeacherWrite(schoolId, ({ id, courseIds }) => setTeacherCourses(id, courseIds), options);
 }
 
-export function useRegisterTeacher(schoolId: string, options?: Options<{ isNewUser?: boolean }, Record<string, unknown>>) {
+export function useRegisterTeacher(schoolId: string, options?: Options<{ isNewUser?: boolean; unknownSubjects?: string[] }, Record<string, unknown>>) {
   return useTeacherWrite(schoolId, (body) => registerTeacher(schoolId, body), options);
 }

@@ -18,7 +18,7 @@ export function updateTeacher(membershipId: string, body: Record<string, unknown
   return apiClient.put(`/api/teachers/${id(membershipId)}`, body, { offlineDescription: "Modification d'un enseignant" });
 }
 
-export function registerTeacher(schoolId: string, body: Record<string, unknown>): Promise<{ isNewUser?: boolean }> {
+export function registerTeacher(schoolId: string, body: Record<string, unknown>): Promise<{ isNewUser?: boolean; unknownSubjects?: string[] }> {
   return apiClient.post(`/api/schools/${id(schoolId)}/register-teacher`, body, { offlineDescription: "Ajout d'un enseignant" });
 }
 

@@ -13,6 +13,8 @@ constexpr const char* kInsertRefresh =
     "INSERT INTO refresh_tokens (user_id, family_id, token_hash, expires_at, created_at) VALUES ($1, $2, $3, $4, $5)";
 constexpr const char* kRevokeAll =
     "UPDATE refresh_tokens SET revoked_at = $2 WHERE user_id = $1 AND revoked_at IS NULL AND family_id <> $3";
+constexpr const char* kFamilyOpen =
+    "SELECT 1 FROM refresh_tokens WHERE family_id = $1 AND user_id = $2 AND revoked_at IS NULL LIMIT 1";
 constexpr const char* kUserForMail = "SELECT firstname, email FROM users WHERE id = $1";
 constexpr const char* kCloseLinks =
     "UPDATE password_resets SET used_at = $2 WHERE user_id = $1 AND used_at IS NULL";
@@ -49,6 +51,10 @@ json::object open(http::Context& ctx, std::int64_t userId, std::optional<std::st
                                               {"firstname", c.firstname},
                                               {"lastname", c.lastname},
                                               {"email", c.email}}}};
+}
+
+bool isOpen(store::Connection& db, std::int64_t userId, const std::string& familyId) {
+    return !familyId.empty() && db.one(kFamilyOpen, {familyId, userId}).has_value();
 }
 
 void checkNewPassword(std::string_view password, const char* field) {

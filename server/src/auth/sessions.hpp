@@ -20,6 +20,10 @@ void mailPasswordLink(store::Connection& db, Services& services, std::int64_t us
 // expired link and 422 for a password that breaks the rules.
 std::int64_t resetPassword(store::Connection& db, std::string_view token, std::string_view password, std::int64_t now);
 
+// Whether the session (refresh family) that made an access token is still open: a password change or
+// reset, a sign-out or a reused refresh token ends it, and its access tokens with it.
+bool isOpen(store::Connection& db, std::int64_t userId, const std::string& familyId);
+
 void checkNewPassword(std::string_view password, const char* field = "password");
 void revokeAll(store::Connection& db, std::int64_t userId, std::int64_t now, const std::string& exceptFamily = {});
 

@@ -33,16 +33,38 @@ http::Response sendNow(http::Context& ctx) {
     auto schoolId = ctx.idParam("s");
     access::requireSchoolRoles(ctx, schoolId, kSettingsWriteRoles);
     auto yearId = yearOf(ctx, json::optInteger(ctx.body(), "yearId"));
-    auto sent = sendReminders(ctx.db, schoolId, yearId, ctx.now);
+    std::vector<Mail> mails;
+    auto sent = sendReminders(ctx.db, schoolId, yearId, ctx.now, mails);
+    auto outbox = ctx.services.outbox;
+    for (auto& m : mails) ctx.afterCommit([outbox, m] { outbox->send(m); });
     std::string msg = sent == 0 ? "Aucun rappel à envoyer."
                                 : std::to_string(sent) + (sent > 1 ? " rappels envoyés." : " rappel envoyé.");
     return http::ok(json::object{{"message", msg}, {"sent", sent}});
 }
 
+// Sends mails one by one: a mail that cannot be written does not keep the others back.
+void sendAll(Outbox& outbox, const std::vector<Mail>& mails) {
+    for (const auto& m : mails) {
+        try {
+            outbox.send(m);
+        } catch (const std::exception& e) {
+            log::error(std::string("rappel d'échéance non envoyé : ") + e.what());
+        }
+    }
+}
+
+constexpr const char* kParentsOfStudent =
+    "SELECT sp.user_id, u.email, u.firstname, u.lastname FROM student_parents sp JOIN users u ON u.id = sp.user_id "
+    "WHERE sp.student_id = $1 ORDER BY sp.user_id";
+constexpr const char* kSchoolName = "SELECT name FROM schools WHERE id = $1";
+
 }  // namespace
 
-std::int64_t sendReminders(store::Connection& db, std::int64_t schoolId, std::int64_t yearId, std::int64_t now) {
+std::int64_t sendReminders(store::Connection& db, std::int64_t schoolId, std::int64_t yearId, std::int64_t now,
+                           std::vector<Mail>& mails) {
     auto today = core::schoolToday(db, schoolId, now);
+    std::string school;
+    if (auto r = db.one(kSchoolName, {schoolId})) school = r->text(0);
     auto todayNumber = dayNumber(today);
     auto rows = db.query(
         "SELECT r.id, r.classroom_id, r.student_id, r.has_custom_schedule, s.firstname, s.lastname, "
@@ -73,19 +95,26 @@ std::int64_t sendReminders(store::Connection& db, std::int64_t schoolId, std::in
                                : days == 1 ? "arrive à échéance demain"
                                : days == 0 ? "arrive à échéance aujourd'hui"
                                            : "est en retard depuis le " + displayDate(*i.dueDate);
-            auto parents = db.query("SELECT user_id FROM student_parents WHERE student_id = $1", {r.integer(2)});
-            for (const auto& p : parents.rows)
-                core::notifyUser(db, p.integer(0), "payment_due_reminder", "Rappel d'échéance de scolarité",
-                                 i.label + " de " + r.text(4) + " " + r.text(5) + " (" + money::fcfa(due) + ") " + when +
-                                     ".",
+            auto text = i.label + " de " + r.text(4) + " " + r.text(5) + " (" + money::fcfa(due) + ") " + when + ".";
+            for (const auto& p : db.query(kParentsOfStudent, {r.integer(2)}).rows) {
+                core::notifyUser(db, p.integer(0), "payment_due_reminder", "Rappel d'échéance de scolarité", text,
                                  std::nullopt, now);
+                if (p.text(1).empty()) continue;
+                mails.push_back(Mail{p.text(1), "Rappel d'échéance de scolarité - " + r.text(4) + " " + r.text(5),
+                                     "Bonjour " + json::trim(p.text(2) + " " + p.text(3)) + ",\n\n" + text +
+                                         "\nMerci de régler ce montant auprès de " +
+                                         (school.empty() ? std::string("l'établissement") : school) +
+                                         ". Si vous l'avez déjà fait, ne tenez pas compte de ce message.\n\n"
+                                         "Cordialement,\n" + (school.empty() ? std::string("L'établissement") : school) +
+                                         "\n"});
+            }
             ++sent;
         }
     }
     return sent;
 }
 
-void runDailyReminders(store::Database& database, std::int64_t now) {
+void runDailyReminders(store::Database& database, Outbox& outbox, std::int64_t now) {
     auto lease = database.acquire();
     auto& db = *lease;
     auto year = core::currentAcademicYear(db);
@@ -93,18 +122,21 @@ void runDailyReminders(store::Database& database, std::int64_t now) {
     auto yearId = std::stoll(std::string(year->at("id").as_string()));
     for (const auto& s : db.query("SELECT id FROM schools ORDER BY id").rows) {
         auto schoolId = s.integer(0);
+        std::vector<Mail> mails;
         try {
             store::inTransaction(db, [&] {
+                mails.clear();
                 auto today = core::schoolToday(db, schoolId, now);
                 auto last = db.one("SELECT last_day FROM payment_reminder_runs WHERE school_id = $1", {schoolId});
                 if (last && last->text(0) >= today) return;
                 db.exec("INSERT INTO payment_reminder_runs (school_id, last_day) VALUES ($1, $2) "
                         "ON CONFLICT (school_id) DO UPDATE SET last_day = excluded.last_day",
                         {schoolId, today});
-                auto sent = sendReminders(db, schoolId, yearId, now);
+                auto sent = sendReminders(db, schoolId, yearId, now, mails);
                 if (sent > 0) log::info("rappels d'échéance : école " + std::to_string(schoolId) + ", " +
                                         std::to_string(sent) + " envoyé(s)");
             });
+            sendAll(outbox, mails);
         } catch (const std::exception& e) {
             log::error(std::string("rappels d'échéance : ") + e.what());
         }
@@ -119,17 +151,18 @@ struct ReminderTimer::State {
 };
 
 // Checks every hour (first a minute after start); each school is reminded once per local day.
-ReminderTimer::ReminderTimer(store::Database& db, std::chrono::seconds firstDelay, std::chrono::seconds period)
+ReminderTimer::ReminderTimer(store::Database& db, std::shared_ptr<Outbox> outbox, std::chrono::seconds firstDelay,
+                             std::chrono::seconds period)
     : state_(std::make_unique<State>()) {
     auto* st = state_.get();
-    st->thread = std::thread([st, &db, firstDelay, period] {
+    st->thread = std::thread([st, &db, outbox, firstDelay, period] {
         auto wait = firstDelay;
         for (;;) {
             std::unique_lock lock(st->m);
             if (st->cv.wait_for(lock, wait, [st] { return st->stop; })) return;
             lock.unlock();
             try {
-                runDailyReminders(db, nowSeconds());
+                runDailyReminders(db, *outbox, nowSeconds());
             } catch (const std::exception& e) {
                 log::error(std::string("rappels d'échéance : ") + e.what());
             }

@@ -4,6 +4,7 @@
 
 #include "auth/crypto.hpp"
 #include "auth/jwt.hpp"
+#include "auth/sessions.hpp"
 #include "common/errors.hpp"
 #include "common/log.hpp"
 
@@ -19,8 +20,10 @@ constexpr const char* kStoreAnswer =
 
 bool isWrite(std::string_view m) { return m == "POST" || m == "PUT" || m == "PATCH" || m == "DELETE"; }
 
-std::string cacheKey(std::int64_t userId, const std::string& target) {
-    return std::to_string(userId) + ' ' + target;
+// Kept answers belong to one session of one user: a session that ends (password change, sign-out)
+// never reaches an answer kept for another session of the same user.
+std::string cacheKey(std::int64_t userId, const std::string& familyId, const std::string& target) {
+    return std::to_string(userId) + ' ' + familyId + ' ' + target;
 }
 
 // The token of an `Authorization: Bearer` header, if the request has one.
@@ -118,7 +121,7 @@ std::optional<Response> App::cachedAnswer(Request& req) {
     if (!token) return std::nullopt;
     auto claims = jwt::verify(services_.jwtKey, *token, nowSeconds());
     if (!claims) return std::nullopt;
-    auto res = cache_.find(cacheKey(claims->userId, req.target), services_.db->changeStamp(),
+    auto res = cache_.find(cacheKey(claims->userId, claims->familyId, req.target), services_.db->changeStamp(),
                            AnswerCache::Clock::now());
     if (!res) return std::nullopt;
     req.path = std::move(path);
@@ -169,13 +172,17 @@ Response App::dispatch(Request& req) {
     for (int attempt = 1;; ++attempt) {
         try {
             auto lease = services_.db->acquire();
+            // After the stamp: a session ended by a later commit also moves the stamp, so no answer
+            // kept for it outlives the end.
+            if (caller && !sessions::isOpen(*lease, caller->userId, caller->familyId))
+                throw unauthorized("Session expirée ou invalide. Veuillez vous reconnecter.");
             Context ctx(req, services_, *lease);
             ctx.params = match.params;
             ctx.caller = caller;
             if (isWrite(req.method)) return runWrite(route, ctx, req);
             auto res = run(route, ctx, req);
             if (cacheable && res.status == 200 && res.isJson())
-                cache_.store(cacheKey(ctx.caller->userId, req.target), stamp,
+                cache_.store(cacheKey(ctx.caller->userId, ctx.caller->familyId, req.target), stamp,
                              AnswerCache::Clock::now() + std::chrono::seconds(route.options.cacheSeconds), res);
             return res;
         } catch (const store::Unavailable& e) {

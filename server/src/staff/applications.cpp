@@ -145,6 +145,7 @@ http::Response approveApplication(http::Context& ctx) {
     in.yearsOfExperience = row.integer(11);
     in.diploma = row.text(12);
     in.subjects = row.text(13);
+    in.ownerAsked = true;
     auto e = enrolTeacher(ctx, schoolId, yearId, in);
     if (!courseIds.empty()) setCourses(ctx, e.membershipId, courseIds);
     if (contract) createDraftContract(ctx, schoolId, e.membershipId, yearId, *contract);

@@ -1,6 +1,8 @@
 #include "staff/teachers.hpp"
 
 #include <algorithm>
+#include <cctype>
+#include <map>
 #include <regex>
 #include <set>
 
@@ -9,6 +11,7 @@
 #include "common/outbox.hpp"
 #include "core/notifications.hpp"
 #include "core/schools.hpp"
+#include "pedagogy/classrooms.hpp"
 
 namespace norbela::staff {
 namespace {
@@ -33,6 +36,9 @@ constexpr const char* kAttach =
 constexpr const char* kCourseExists = "SELECT 1 FROM courses WHERE id = $1";
 constexpr const char* kClearCourses = "DELETE FROM teacher_courses WHERE membership_id = $1";
 constexpr const char* kAddCourse = "INSERT INTO teacher_courses (membership_id, course_id) VALUES ($1, $2)";
+constexpr const char* kKeepCourse =
+    "INSERT INTO teacher_courses (membership_id, course_id) VALUES ($1, $2) ON CONFLICT DO NOTHING";
+constexpr const char* kAllCourses = "SELECT id, name FROM courses";
 constexpr const char* kLastContractRef =
     "SELECT reference FROM teacher_contracts WHERE school_id = $1 AND reference LIKE $2 ORDER BY LENGTH(reference) DESC, "
     "reference DESC LIMIT 1";
@@ -43,14 +49,19 @@ constexpr const char* kInsertContract =
 constexpr const char* kTeacherSchool =
     "SELECT m.school_id FROM memberships m WHERE m.id = $1 AND EXISTS (SELECT 1 FROM membership_roles r "
     "WHERE r.membership_id = m.id AND r.role = 'ROLE_TEACHER')";
-constexpr const char* kTeacherRow =
-    "SELECT m.id, u.firstname, u.lastname, u.email, u.phone, u.npi, p.ifu, p.ifu_is_commercial, "
-    "COALESCE((SELECT st.created_at FROM school_teachers st WHERE st.membership_id = m.id AND st.academic_year_id = $2), "
-    "m.created_at), "
-    "(SELECT c.type FROM teacher_contracts c WHERE c.membership_id = m.id AND c.status IN ('active', 'draft') "
-    " ORDER BY CASE c.status WHEN 'active' THEN 0 ELSE 1 END, c.created_at DESC, c.id DESC LIMIT 1) "
+const std::string kTeacherRow =
+    std::string("SELECT m.id, u.firstname, u.lastname, u.email, u.phone, u.npi, p.ifu, p.ifu_is_commercial, "
+                "COALESCE((SELECT st.created_at FROM school_teachers st WHERE st.membership_id = m.id AND "
+                "st.academic_year_id = $2), m.created_at), "
+                "(SELECT c.type FROM teacher_contracts c WHERE c.membership_id = m.id AND c.status IN ('active', 'draft') "
+                " ORDER BY CASE c.status WHEN 'active' THEN 0 ELSE 1 END, c.created_at DESC, c.id DESC LIMIT 1), "
+                "CASE WHEN ") + kEmailEditableByStaff + " THEN 1 ELSE 0 END "
     "FROM memberships m JOIN users u ON u.id = m.user_id LEFT JOIN teacher_profiles p ON p.user_id = u.id "
     "WHERE m.id = $1";
+const std::string kEmailEditable = std::string("SELECT 1 FROM users u JOIN memberships m ON m.user_id = u.id AND "
+                                               "m.school_id = $2 WHERE u.id = $1 AND ") + kEmailEditableByStaff;
+constexpr const char* kAccountOwner = "SELECT firstname, email FROM users WHERE id = $1";
+constexpr const char* kCallerName = "SELECT firstname, lastname FROM users WHERE id = $1";
 constexpr const char* kTeacherCourses =
     "SELECT c.id, c.name FROM teacher_courses tc JOIN courses c ON c.id = tc.course_id WHERE tc.membership_id = $1 "
     "ORDER BY c.name";
@@ -196,19 +207,21 @@ std::string createDraftContract(http::Context& ctx, std::int64_t schoolId, std::
 
 Enrolment enrolTeacher(http::Context& ctx, std::int64_t schoolId, std::int64_t yearId, const TeacherInput& in) {
     auto& db = ctx.db;
-    auto byNpi = db.one(kUserByNpi, {in.npi});
-    auto byEmail = db.one(kUserByEmail, {in.email});
+    auto byNpi = in.npi.empty() ? std::nullopt : db.one(kUserByNpi, {in.npi});
+    auto byEmail = in.email.empty() ? std::nullopt : db.one(kUserByEmail, {in.email});
     if (byNpi && byEmail && byNpi->integer(0) != byEmail->integer(0))
         throw conflict("Le NPI " + in.npi + " et l'adresse e-mail " + in.email +
                        " appartiennent à deux comptes différents. Vérifiez les informations saisies.");
-    if (!byNpi && byEmail && !byEmail->isNull(2) && byEmail->text(2) != in.npi)
+    if (!byNpi && byEmail && !in.npi.empty() && !byEmail->isNull(2) && byEmail->text(2) != in.npi)
         throw conflict("L'adresse e-mail " + in.email + " appartient à un compte dont le NPI est différent.");
     Enrolment e;
     if (byNpi || byEmail) {
         e.userId = (byNpi ? byNpi : byEmail)->integer(0);
-        db.exec(kFillNpi, {e.userId, in.npi});
+        if (!in.npi.empty()) db.exec(kFillNpi, {e.userId, in.npi});
         if (!in.phone.empty()) db.exec(kFillPhone, {e.userId, in.phone});
     } else {
+        if (in.email.empty()) throw unprocessable("L'adresse e-mail est obligatoire.", "email");
+        if (in.npi.empty()) throw unprocessable("Le NPI est obligatoire.", "npi");
         e.userId = db.query(kInsertUser, {in.email, in.npi, in.firstname, in.lastname, in.phone, ctx.now}).first().integer(0);
         e.isNewUser = true;
     }
@@ -219,11 +232,23 @@ Enrolment enrolTeacher(http::Context& ctx, std::int64_t schoolId, std::int64_t y
     if (db.one(kAttached, {e.membershipId, yearId}))
         throw conflict("Cet enseignant fait déjà partie de l'établissement pour cette année scolaire.");
     db.exec(kAttach, {e.membershipId, schoolId, yearId, ctx.now});
+    for (auto course : coursesNamedIn(db, in.subjects, &e.unknownSubjects)) db.exec(kKeepCourse, {e.membershipId, course});
     auto school = schoolName(db, schoolId);
     if (e.isNewUser) {
         // No password is ever made up for the teacher: he chooses one through the mailed link.
         sessions::mailPasswordLink(db, ctx.services, e.userId, ctx.now, ctx.services.settings.setPasswordTtl, true,
                                    [&ctx](std::function<void()> f) { ctx.afterCommit(std::move(f)); });
+    } else if (auto owner = db.one(kAccountOwner, {e.userId}); owner && !owner->text(1).empty() &&
+                                                               !(in.ownerAsked && owner->text(1) == in.email)) {
+        // The school chose this account itself: its owner hears of it from the address he signs in with.
+        std::string by;
+        if (auto c = db.one(kCallerName, {ctx.userId()})) by = json::trim(c->text(0) + " " + c->text(1));
+        mailAfterCommit(ctx, owner->text(1), "Norbela : vous avez été ajouté comme enseignant - " + school,
+                        "Bonjour " + owner->text(0) + ",\n\n" + school + " vous a ajouté comme enseignant sur Norbela" +
+                            (by.empty() ? "" : " (ajout fait par " + by + ")") +
+                            ".\nVous retrouverez cet établissement en vous connectant avec votre compte habituel.\n\n"
+                            "Si vous ne connaissez pas cet établissement ou n'avez pas demandé cet ajout, signalez-le à "
+                            "l'administrateur de Norbela.\n");
     }
     core::notifyUser(db, e.userId, "teacher_registered", "Ajout à un établissement",
                      "Vous avez été ajouté comme enseignant à " + school + ".", "/enseignant/dashboard", ctx.now);
@@ -247,6 +272,44 @@ std::vector<std::int64_t> readIdList(const json::object& body, std::string_view 
         if (std::find(out.begin(), out.end(), *id) == out.end()) out.push_back(*id);
     }
     if (out.size() > 200) throw unprocessable("Trop d'éléments dans « " + std::string(field) + " ».", std::string(field));
+    return out;
+}
+
+namespace {
+// Lower case, no accents, letters and digits only: "Physique - chimie" and "Physique-Chimie" meet.
+std::string courseKey(const std::string& name) {
+    std::string out;
+    for (char c : pedagogy::searchFold(name))
+        if (std::isalnum(static_cast<unsigned char>(c)) || (static_cast<unsigned char>(c) & 0x80)) out += c;
+    return out;
+}
+}  // namespace
+
+std::vector<std::int64_t> coursesNamedIn(store::Connection& db, const std::string& subjects,
+                                         std::vector<std::string>* unknown) {
+    std::vector<std::string> parts;
+    std::string part;
+    for (char c : subjects + ",") {
+        if (c == ',' || c == ';' || c == '/' || c == '\n') {
+            part = json::trim(part);
+            if (!part.empty() && part != "-") parts.push_back(part);
+            part.clear();
+        } else {
+            part += c;
+        }
+    }
+    std::vector<std::int64_t> out;
+    if (parts.empty()) return out;
+    std::map<std::string, std::int64_t> catalogue;
+    for (const auto& r : db.query(kAllCourses).rows) catalogue.emplace(courseKey(r.text(1)), r.integer(0));
+    for (const auto& p : parts) {
+        auto it = catalogue.find(courseKey(p));
+        if (it == catalogue.end()) {
+            if (unknown) unknown->push_back(p);
+        } else if (std::find(out.begin(), out.end(), it->second) == out.end()) {
+            out.push_back(it->second);
+        }
+    }
     return out;
 }
 
@@ -281,7 +344,28 @@ json::object teacherJson(store::Connection& db, std::int64_t membershipId, std::
                         {"ifuIsCommercial", r->isNull(7) ? json::value(nullptr) : json::value(r->boolean(7))},
                         {"courses", courses},
                         {"contractType", json::textOrNull(r->optText(9))},
+                        {"emailEditable", r->boolean(10)},
                         {"createdAt", json::isoTime(r->integer(8))}};
+}
+
+bool emailEditableByStaff(store::Connection& db, std::int64_t userId, std::int64_t schoolId) {
+    return db.one(kEmailEditable, {userId, schoolId}).has_value();
+}
+
+std::string maskEmail(const std::string& email) {
+    auto at = email.find('@');
+    if (at == std::string::npos || at == 0) return "***";
+    auto domain = email.substr(at + 1);
+    auto dot = domain.rfind('.');
+    // The first letter of each part (a whole UTF-8 character) and the top-level domain.
+    auto first = [](const std::string& s) {
+        std::size_t n = 1;
+        while (n < s.size() && (static_cast<unsigned char>(s[n]) & 0xC0) == 0x80) ++n;
+        return s.substr(0, n);
+    };
+    std::string out = first(email) + "***@";
+    if (dot == std::string::npos || dot == 0) return out + "***";
+    return out + first(domain) + "***" + domain.substr(dot);
 }
 
 }  // namespace norbela::staff

@@ -3,6 +3,7 @@
 #include <map>
 #include <regex>
 
+#include "auth/sessions.hpp"
 #include "common/errors.hpp"
 #include "core/schools.hpp"
 #include "staff/routes.hpp"
@@ -11,10 +12,15 @@
 namespace norbela::staff {
 namespace {
 
-constexpr const char* kListBase =
-    "SELECT m.id, u.firstname, u.lastname, u.email, u.phone, u.npi, p.ifu, p.ifu_is_commercial, st.created_at, "
-    "(SELECT c.type FROM teacher_contracts c WHERE c.membership_id = m.id AND c.status IN ('active', 'draft') "
-    " ORDER BY CASE c.status WHEN 'active' THEN 0 ELSE 1 END, c.created_at DESC, c.id DESC LIMIT 1) "
+constexpr const char* kEmailLocked =
+    "L'adresse e-mail de ce compte ne peut être modifiée que par son titulaire, depuis son profil : le compte "
+    "est déjà activé ou utilisé ailleurs sur Norbela.";
+
+const std::string kListBase =
+    std::string("SELECT m.id, u.firstname, u.lastname, u.email, u.phone, u.npi, p.ifu, p.ifu_is_commercial, st.created_at, "
+                "(SELECT c.type FROM teacher_contracts c WHERE c.membership_id = m.id AND c.status IN ('active', 'draft') "
+                " ORDER BY CASE c.status WHEN 'active' THEN 0 ELSE 1 END, c.created_at DESC, c.id DESC LIMIT 1), "
+                "CASE WHEN ") + kEmailEditableByStaff + " THEN 1 ELSE 0 END "
     "FROM school_teachers st JOIN memberships m ON m.id = st.membership_id JOIN users u ON u.id = m.user_id "
     "LEFT JOIN teacher_profiles p ON p.user_id = u.id "
     "WHERE st.school_id = $1 AND st.academic_year_id = $2 AND m.status = 'active' "
@@ -30,7 +36,8 @@ constexpr const char* kListCourses =
     "st.membership_id JOIN courses c ON c.id = tc.course_id WHERE st.school_id = $1 AND st.academic_year_id = $2 "
     "ORDER BY c.name";
 constexpr const char* kUserOfMembership =
-    "SELECT u.id, u.firstname, u.lastname, u.email, u.phone, p.ifu, p.ifu_is_commercial FROM memberships m "
+    "SELECT u.id, u.firstname, u.lastname, u.email, u.phone, p.ifu, p.ifu_is_commercial, u.password_hash IS NULL "
+    "FROM memberships m "
     "JOIN users u ON u.id = m.user_id LEFT JOIN teacher_profiles p ON p.user_id = u.id WHERE m.id = $1";
 constexpr const char* kEmailTaken = "SELECT 1 FROM users WHERE email = $1 AND id <> $2";
 constexpr const char* kUpdateUser = "UPDATE users SET firstname = $2, lastname = $3, email = $4, phone = $5 WHERE id = $1";
@@ -58,6 +65,7 @@ json::object rowJson(const store::Row& r, json::array courses) {
                         {"ifuIsCommercial", r.isNull(7) ? json::value(nullptr) : json::value(r.boolean(7))},
                         {"courses", std::move(courses)},
                         {"contractType", json::textOrNull(r.optText(9))},
+                        {"emailEditable", r.boolean(10)},
                         {"createdAt", json::isoTime(r.integer(8))}};
 }
 
@@ -113,12 +121,20 @@ http::Response updateTeacher(http::Context& ctx) {
     auto firstname = nameField(b, "firstname", u->text(1), "prénom");
     auto lastname = nameField(b, "lastname", u->text(2), "nom");
     auto email = u->text(3);
+    bool emailChanged = false;
     if (auto e = json::optString(b, "email")) {
         auto lowered = json::lower(*e);
-        if (!emailShape(lowered)) throw unprocessable("Adresse e-mail invalide.", "email");
-        if (lowered != email && ctx.db.one(kEmailTaken, {lowered, userId}))
-            throw conflict("Cette adresse e-mail est déjà utilisée par un autre compte.");
-        email = lowered;
+        if (lowered != email) {
+            // The sign-in e-mail is where password links go: the school may change it only on an account
+            // it holds alone and whose owner has not chosen a password yet.
+            if (!acc.admin && !emailEditableByStaff(ctx.db, userId, schoolId))
+                throw forbidden(kEmailLocked);
+            if (!emailShape(lowered)) throw unprocessable("Adresse e-mail invalide.", "email");
+            if (ctx.db.one(kEmailTaken, {lowered, userId}))
+                throw conflict("Cette adresse e-mail est déjà utilisée par un autre compte.");
+            email = lowered;
+            emailChanged = true;
+        }
     }
     auto phone = u->text(4);
     if (auto p = json::optString(b, "phone")) {
@@ -148,6 +164,10 @@ http::Response updateTeacher(http::Context& ctx) {
         }
     }
     ctx.db.exec(kUpdateUser, {userId, firstname, lastname, email, phone});
+    // A corrected address gets a fresh link to choose the password; links sent to the old one close.
+    if (emailChanged && u->boolean(7))
+        sessions::mailPasswordLink(ctx.db, ctx.services, userId, ctx.now, ctx.services.settings.setPasswordTtl, true,
+                                   [&ctx](std::function<void()> f) { ctx.afterCommit(std::move(f)); });
     auto year = currentYear(ctx.db);
     return http::ok(json::object{{"message", "Informations mises à jour avec succès"},
                                  {"teacher", teacherJson(ctx.db, membershipId, year.id)}});
@@ -165,7 +185,8 @@ http::Response setTeacherCourses(http::Context& ctx) {
 }
 
 // Looks up one platform user by exact NPI or e-mail, for the roles that may add teachers, and answers
-// only what the wizard shows.
+// only what the wizard needs: the names, the identifier typed, the other one masked, no phone, and the
+// teacher profile.
 http::Response searchUser(http::Context& ctx) {
     access::RoleSet roles = 0;
     for (const auto& r : ctx.db.query(kCallerSchools, {ctx.userId()}).rows) roles |= access::roleFromCode(r.text(0));
@@ -174,7 +195,8 @@ http::Response searchUser(http::Context& ctx) {
     auto identifier = json::trim(ctx.query("identifier").value_or(""));
     static const std::regex npi("[0-9]{10}");
     std::optional<store::Row> row;
-    if (std::regex_match(identifier, npi)) {
+    bool byNpi = std::regex_match(identifier, npi);
+    if (byNpi) {
         row = ctx.db.one(std::string(kFindUserForSearch) + "u.npi = $1", {identifier});
     } else if (emailShape(json::lower(identifier))) {
         row = ctx.db.one(std::string(kFindUserForSearch) + "u.email = $1", {json::lower(identifier)});
@@ -188,12 +210,15 @@ http::Response searchUser(http::Context& ctx) {
                                {"diploma", json::textOrNull(row->optText(6))},
                                {"subjects", json::textOrNull(row->optText(7))},
                                {"yearsOfExperience", row->isNull(8) ? json::value(nullptr) : json::value(row->integer(8))}};
+    json::value email = nullptr, npiValue = nullptr;
+    if (!row->text(2).empty()) email = byNpi ? maskEmail(row->text(2)) : row->text(2);
+    if (auto n = row->optText(4)) npiValue = byNpi ? *n : n->substr(0, 2) + "******" + n->substr(n->size() - 2);
     return http::ok(json::object{{"found", true},
                                  {"user", json::object{{"firstname", row->text(0)},
                                                        {"lastname", row->text(1)},
-                                                       {"email", row->text(2)},
-                                                       {"phone", row->text(3)},
-                                                       {"npi", row->text(4)},
+                                                       {"email", email},
+                                                       {"phone", nullptr},
+                                                       {"npi", npiValue},
                                                        {"teacherProfile", profile}}}});
 }
 
@@ -205,17 +230,21 @@ TeacherInput readTeacherInput(const json::object& b) {
     in.lastname = json::requireString(b, "lastname");
     if (in.firstname.size() > 100 || in.lastname.size() > 100)
         throw unprocessable("Le prénom et le nom comptent 100 caractères au plus.", "lastname");
-    in.email = json::lower(json::requireString(b, "email"));
-    if (!emailShape(in.email)) throw unprocessable("Adresse e-mail invalide.", "email");
+    // E-mail and NPI: both for a new account; either one names an existing account (the wizard sends
+    // the identifier it searched with, since the search shows the other one masked).
+    in.email = json::lower(json::optString(b, "email").value_or(""));
+    in.npi = json::optString(b, "npi").value_or("");
+    if (in.email.empty() && in.npi.empty()) throw unprocessable("Le NPI et l'adresse e-mail sont obligatoires.", "npi");
+    if (!in.email.empty() && !emailShape(in.email)) throw unprocessable("Adresse e-mail invalide.", "email");
     auto phone = json::optString(b, "phone").value_or("");
     if (!phone.empty()) {
         auto n = normalisePhone(phone);
         if (!n) throw unprocessable("Le numéro doit commencer par 01 suivi de 8 chiffres.", "phone");
         in.phone = *n;
     }
-    in.npi = json::requireString(b, "npi");
     static const std::regex npi("[0-9]{10}");
-    if (!std::regex_match(in.npi, npi)) throw unprocessable("Le NPI doit compter exactement 10 chiffres.", "npi");
+    if (!in.npi.empty() && !std::regex_match(in.npi, npi))
+        throw unprocessable("Le NPI doit compter exactement 10 chiffres.", "npi");
     in.educationLevel = json::optString(b, "educationLevel").value_or("bac");
     if (!validEducationLevel(in.educationLevel)) throw unprocessable("Niveau d'études inconnu.", "educationLevel");
     in.diploma = json::optString(b, "diploma").value_or("-");
@@ -248,8 +277,11 @@ http::Response registerTeacher(http::Context& ctx) {
     auto e = enrolTeacher(ctx, schoolId, year.id, in);
     json::value reference = nullptr;
     if (contract) reference = createDraftContract(ctx, schoolId, e.membershipId, year.id, *contract);
+    json::array unknown;
+    for (auto& u : e.unknownSubjects) unknown.emplace_back(u);
     return http::created(json::object{
         {"isNewUser", e.isNewUser},
+        {"unknownSubjects", std::move(unknown)},
         {"message", e.isNewUser ? "Enseignant enregistré. Les identifiants ont été envoyés par email."
                                 : "Enseignant ajouté à l'établissement."},
         {"contractReference", reference},

@@ -45,13 +45,18 @@ std::string requestResetToken(const Server& s, const std::string& identifier) {
     return std::regex_search(mail, m, link) ? m[1].str() : std::string();
 }
 
-jwt::Claims claimsFor(std::int64_t userId, std::int64_t exp) {
+jwt::Claims claimsFor(std::int64_t userId, std::int64_t exp, std::string session) {
     jwt::Claims c;
     c.userId = userId;
-    c.familyId = "test";
+    c.familyId = std::move(session);
     c.expiresAt = exp;
     return c;
 }
+
+std::string sessionOf(const Session& s) { return jwt::verify(kJwtSecret, s.token, 0)->familyId; }
+
+// A read that many screens poll: its answers are kept (per caller) until the data changes.
+const char* const kKeptRoute = "/api/me/roles";
 }  // namespace
 
 TEST(SignIn, ByEmailAndByNpiAnswerTheSessionShape) {
@@ -103,14 +108,18 @@ TEST(Tokens, RefreshRotatesAndAReusedRefreshTokenEndsTheSession) {
 
 TEST(Tokens, ExpiredForgedOrMissingAccessTokensAre401) {
     auto now = std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch()).count();
-    std::string good = jwt::sign(kJwtSecret, claimsFor(3, now + 600));
+    auto session = sessionOf(login("directeur@lauriers.test"));  // user 3
+    std::string good = jwt::sign(kJwtSecret, claimsFor(3, now + 600, session));
     EXPECT_EQ(get("/api/me/roles", good).status, 200);  // the test signer is right
-    std::string expired = jwt::sign(kJwtSecret, claimsFor(3, now - 5));
-    std::string forged = jwt::sign("another-secret-another-secret-another-secret", claimsFor(3, now + 600));
+    std::string expired = jwt::sign(kJwtSecret, claimsFor(3, now - 5, session));
+    std::string forged = jwt::sign("another-secret-another-secret-another-secret", claimsFor(3, now + 600, session));
+    // Well signed, but for a session that was never opened, or opened by another user.
+    std::string noSession = jwt::sign(kJwtSecret, claimsFor(3, now + 600, "0123456789abcdef0123456789abcdef"));
+    std::string otherUsers = jwt::sign(kJwtSecret, claimsFor(2, now + 600, session));
     // Same payload, "alg":"none" and no signature.
     auto dot = good.find('.');
     std::string none = "eyJhbGciOiJub25lIiwidHlwIjoiSldUIn0" + good.substr(dot, good.rfind('.') - dot) + ".";
-    for (const auto& t : {expired, forged, none, std::string("abc"), std::string()}) {
+    for (const auto& t : {expired, forged, none, noSession, otherUsers, std::string("abc"), std::string()}) {
         auto r = get("/api/me/roles", t);
         EXPECT_EQ(r.status, 401) << t;
         EXPECT_FALSE(r.message().empty());
@@ -120,10 +129,13 @@ TEST(Tokens, ExpiredForgedOrMissingAccessTokensAre401) {
 
 TEST(Tokens, LogoutRevokesTheRefreshToken) {
     auto s = login("surveillant@lauriers.test");
+    EXPECT_EQ(get(kKeptRoute, s.token).status, 200);
     auto r = server().call("POST", "/api/logout", json(bj::object{{"refresh_token", s.refresh}}));
     EXPECT_EQ(r.status, 200);
     EXPECT_EQ(r.body, "{}");
     EXPECT_EQ(server().call("POST", "/api/token/refresh", json(bj::object{{"refresh_token", s.refresh}})).status, 401);
+    // The session's access token ends with it.
+    EXPECT_EQ(get(kKeptRoute, s.token).status, 401);
     // Without a body it still answers a JSON object.
     EXPECT_EQ(server().call("POST", "/api/logout").body, "{}");
 }
@@ -132,6 +144,7 @@ TEST(PasswordReset, LinkSignsInOnceAndEndsOtherSessions) {
     // Runs after the refresh test, which uses the same account with the demo password.
     const std::string who = "etudes@lauriers.test";
     auto before = login(who);
+    EXPECT_EQ(get(kKeptRoute, before.token).status, 200);
     auto token = requestResetToken(server(), "1000000005");  // by NPI
     ASSERT_FALSE(token.empty());
     auto shortOne = server().call("POST", "/api/password/reset", json(bj::object{{"token", token}, {"password", "court"}}));
@@ -147,6 +160,9 @@ TEST(PasswordReset, LinkSignsInOnceAndEndsOtherSessions) {
     EXPECT_EQ(twice.status, 400);
     EXPECT_EQ(twice.message(), "Lien invalide ou expiré. Refaites une demande.");
     EXPECT_EQ(server().call("POST", "/api/token/refresh", json(bj::object{{"refresh_token", before.refresh}})).status, 401);
+    // Access tokens of the sessions opened before the reset are refused at once, not at their expiry.
+    EXPECT_EQ(get(kKeptRoute, before.token).status, 401);
+    EXPECT_EQ(get("/api/user/profile", before.token).status, 401);
     EXPECT_NO_THROW(login(who, "Nouveau-mot-2026"));
     EXPECT_EQ(server().call("POST", "/api/login", loginBody(who, kPassword)).status, 401);
 }
@@ -201,9 +217,17 @@ TEST(Profile, WrongCurrentPasswordIs422AndTheSessionSurvives) {
 TEST(Profile, ChangePasswordKeepsThisSessionAndEndsTheOthers) {
     auto mine = login("fondateur@lauriers.test");
     auto other = login("fondateur@lauriers.test");
+    for (const auto* s : {&mine, &other}) ASSERT_EQ(get(kKeptRoute, s->token).status, 200);  // kept for both
     auto r = send("POST", "/api/user/change-password", mine.token,
                   json(bj::object{{"currentPassword", kPassword}, {"newPassword", "Fondateur-2026!"}}));
     ASSERT_EQ(r.status, 200);
+    // This session goes on with its access token; the other one's is refused at once, even for an
+    // answer that this session has just had kept again.
+    EXPECT_EQ(get(kKeptRoute, mine.token).status, 200);
+    EXPECT_EQ(get(kKeptRoute, mine.token).status, 200);
+    EXPECT_EQ(get(kKeptRoute, other.token).status, 401);
+    EXPECT_EQ(get("/api/user/profile", other.token).status, 401);
+    EXPECT_EQ(get("/api/user/profile", mine.token).status, 200);
     EXPECT_EQ(server().call("POST", "/api/token/refresh", json(bj::object{{"refresh_token", mine.refresh}})).status, 200);
     EXPECT_EQ(server().call("POST", "/api/token/refresh", json(bj::object{{"refresh_token", other.refresh}})).status, 401);
     EXPECT_NO_THROW(login("1000000002", "Fondateur-2026!"));

@@ -3,8 +3,10 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <functional>
 #include <map>
@@ -61,7 +63,7 @@ int unique() {
 }
 
 // A fresh class of Lauriers with a tuition of `tuition` in one instalment and no registration fee.
-Fixture freshClass(std::int64_t tuition) {
+Fixture freshClass(std::int64_t tuition, const std::string& dueDate = "2027-01-15") {
     Fixture f;
     f.director = login("directeur@lauriers.test").token;
     f.cashier = login("caissier@lauriers.test").token;
@@ -78,7 +80,7 @@ Fixture freshClass(std::int64_t tuition) {
                                                                    {"tuitionFee", tuition},
                                                                    {"installments", bj::array{bj::object{
                                                                                         {"amount", tuition},
-                                                                                        {"dueDate", "2027-01-15"}}}}}}}}));
+                                                                                        {"dueDate", dueDate}}}}}}}}));
     EXPECT_EQ(fees.status, 200) << fees.body;
     return f;
 }
@@ -597,4 +599,48 @@ TEST(RegistrationList, FiltersPagesAndCountsAgreeWithTheWholeList) {
     auto [found, _] = read("&search=" + number);
     ASSERT_EQ(found.size(), 1u);
     EXPECT_EQ(str(found[0].at("id")), str(someone.at("id")));
+
+TEST(Reminders, ParentsWithAnEmailAreAlsoRemindedByMail) {
+    auto f = freshClass(60000, "2026-01-10");  // long overdue
+    auto registration = [&](const std::string& firstname, const std::string& npi, const char* email) {
+        bj::object body{{"yearId", f.year},          {"classroomId", f.classroom}, {"lastname", "Rappel"},
+                        {"firstname", firstname},    {"birthAt", "2015-06-0" + std::to_string(1 + unique() % 9)},
+                        {"birthIn", "Ouidah"},       {"npiNumber", npi},           {"parentLastname", "Rappel"},
+                        {"parentFirstname", "Parent"}, {"parentPhone", "0195000000"}, {"parentHasSmartphone", true}};
+        if (email) body["parentEmail"] = email;
+        auto r = send("POST", "/api/schools/1/registrations", f.director, json(body));
+        EXPECT_EQ(r.status, 201) << r.body;
+    };
+    auto outbox = std::filesystem::path(server().dataDir()) / "outbox";
+    auto files = [&] {
+        std::set<std::string> out;
+        if (std::filesystem::exists(outbox))
+            for (auto& e : std::filesystem::directory_iterator(outbox)) out.insert(e.path().string());
+        return out;
+    };
+    auto before = files();
+    std::string npiA = "48" + std::to_string(10000000 + unique() * 7919 % 89999999);
+    std::string npiB = "49" + std::to_string(10000000 + unique() * 7919 % 89999999);
+    registration("Avecmail", npiA, "parent.rappel@exemple.test");
+    registration("Sansmail", npiB, nullptr);
+    auto r = send("POST", "/api/schools/1/payment-reminders/send", f.director, json(bj::object{{"yearId", f.year}}));
+    ASSERT_EQ(r.status, 200) << r.body;
+    // The mail is written once the transaction has committed (the daily run may have done it already).
+    std::vector<std::string> mails;
+    for (auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(3);
+         mails.empty() && std::chrono::steady_clock::now() < deadline;
+         std::this_thread::sleep_for(std::chrono::milliseconds(20)))
+        for (auto& file : files())
+            if (!before.count(file)) {
+                std::ifstream in(file);
+                std::string mail((std::istreambuf_iterator<char>(in)), {});
+                if (mail.find("Rappel") != std::string::npos) mails.push_back(mail);
+            }
+    ASSERT_EQ(mails.size(), 1u) << "only the parent with an e-mail gets a mail";
+    auto& mail = mails.front();
+    EXPECT_NE(mail.find("To: parent.rappel@exemple.test"), std::string::npos) << mail;
+    auto text = plainSpaces(mail);
+    EXPECT_NE(text.find("Tranche 1 de Avecmail Rappel (60 000 FCFA) est en retard depuis le 10/01/2026."), std::string::npos)
+        << text;
+    EXPECT_NE(text.find("Complexe Scolaire Les Lauriers"), std::string::npos);
 }

@@ -4,8 +4,10 @@
 #include <filesystem>
 #include <chrono>
 #include <fstream>
+#include <regex>
 #include <thread>
 #include <set>
+#include <vector>
 #include <sstream>
 
 #include "harness.hpp"
@@ -72,6 +74,25 @@ struct Fixture {
         return str(r.json().at("teacher").at("id"));
     }
 };
+
+// The mails written to the outbox since `before` for `address`, waiting a little for them.
+std::vector<std::string> mailsTo(const std::set<std::string>& before, const std::string& address) {
+    std::vector<std::string> out;
+    for (auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(3);;
+         std::this_thread::sleep_for(std::chrono::milliseconds(20))) {
+        out.clear();
+        for (auto& file : outboxFiles())
+            if (!before.count(file) && readFile(file).find("To: " + address) != std::string::npos)
+                out.push_back(readFile(file));
+        if (!out.empty() || std::chrono::steady_clock::now() >= deadline) return out;
+    }
+}
+
+std::string linkToken(const std::string& mail) {
+    static const std::regex link(R"(/reinitialiser-mot-de-passe/([A-Za-z0-9_-]+))");
+    std::smatch m;
+    return std::regex_search(mail, m, link) ? m[1].str() : std::string();
+}
 
 std::string courseId(const std::string& token, const std::string& name) {
     auto list = get("/api/courses", token).json();
@@ -241,6 +262,155 @@ TEST(Teachers, OnlyAFounderOrADirectorChangesTheIfu) {
     EXPECT_EQ(send("PUT", "/api/teachers/" + id, principal, json(withIfu)).status, 200);
     withIfu["ifu"] = "12345";
     EXPECT_EQ(send("PUT", "/api/teachers/" + id, f.director, json(withIfu)).status, 422);
+}
+
+
+// The takeover chain: find an account's e-mail from its NPI, attach the account as a teacher, change
+// its sign-in e-mail, receive its password link. The school sees a masked e-mail, the owner is told,
+// and the e-mail of an account the school does not hold alone (or whose owner chose a password) stays.
+TEST(Teachers, SchoolStaffNeverTakeOverAnAccountThroughTheTeacherEdit) {
+    Fixture f;
+    auto secretary = login("secretaire@lauriers.test").token;
+    auto school = f.lauriers;
+
+    // The search answers the identifier typed and masks the other one; no phone.
+    auto byNpi = get("/api/users/search?identifier=1000000001", secretary);
+    ASSERT_EQ(byNpi.status, 200) << byNpi.body;
+    auto admin = byNpi.json().at("user");
+    EXPECT_EQ(admin.at("email"), "a***@n***.test");
+    EXPECT_EQ(admin.at("npi"), "1000000001");
+    EXPECT_TRUE(admin.at("phone").is_null());
+    EXPECT_EQ(byNpi.body.find("admin@norbela"), std::string::npos) << byNpi.body;
+    auto byEmail = get("/api/users/search?identifier=Admin@Norbela.test", secretary).json().at("user");
+    EXPECT_EQ(byEmail.at("npi"), "10******01");
+    EXPECT_EQ(byEmail.at("email"), "admin@norbela.test");
+
+    // Attaching the account (as the wizard does: the NPI typed, no e-mail) mails its owner.
+    auto before = outboxFiles();
+    bj::object attach{{"firstname", "Awa"}, {"lastname", "Administratrice"}, {"npi", "1000000001"},
+                      {"educationLevel", "master"}, {"diploma", "-"}, {"subjects", "-"}, {"yearsOfExperience", 0}};
+    auto attached = send("POST", "/api/schools/" + school + "/register-teacher", secretary, json(attach));
+    ASSERT_EQ(attached.status, 201) << attached.body;
+    EXPECT_EQ(attached.json().at("isNewUser"), false);
+    EXPECT_EQ(attached.json().at("teacher").at("emailEditable"), false);
+    auto notice = mailsTo(before, "admin@norbela.test");
+    ASSERT_EQ(notice.size(), 1u);
+    EXPECT_NE(notice[0].find("Estelle Gbaguidi"), std::string::npos) << notice[0];
+    EXPECT_EQ(linkToken(notice[0]), "") << "the notice carries no password link";
+
+    // Accounts the school does not hold alone keep their e-mail, whoever of the staff asks.
+    auto parentNpi = "4600000001";
+    auto registration = send("POST", "/api/schools/" + school + "/registrations", secretary,
+                             json(bj::object{{"classroomId", f.classroom(school, "CM1")}, {"lastname", "Parenté"},
+                                             {"firstname", "Élève"}, {"birthAt", "2016-04-02"}, {"birthIn", "Cotonou"},
+                                             {"npiNumber", parentNpi}, {"parentLastname", "Parenté"},
+                                             {"parentFirstname", "Mère"}, {"parentPhone", "0196000001"},
+                                             {"parentEmail", "mere.parente@exemple.test"}, {"parentHasSmartphone", true}}));
+    ASSERT_EQ(registration.status, 201) << registration.body;
+    f.newTeacher(f.horizon, "Double", "Ecole", "4600000002");
+    auto twoSchools = f.newTeacher(school, "Double", "Ecole", "4600000002");
+    auto idOf = [&](const std::string& npi) {
+        bj::object body{{"firstname", "X"}, {"lastname", "Y"}, {"npi", npi}, {"educationLevel", "bac"},
+                        {"diploma", "-"}, {"subjects", "-"}, {"yearsOfExperience", 0}};
+        auto r = send("POST", "/api/schools/" + school + "/register-teacher", secretary, json(body));
+        if (r.status == 409) {  // already attached: find him in the list
+            auto list = get("/api/schools/" + school + "/teachers?search=" + npi, secretary).json();
+            for (auto& t : list.at("items").as_array()) return str(t.at("id"));
+        }
+        EXPECT_EQ(r.status, 201) << npi << ": " << r.body;
+        return str(r.json().at("teacher").at("id"));
+    };
+    struct Locked {
+        const char* what;
+        std::string id;
+    };
+    const std::vector<Locked> locked{
+        {"an administrator", str(attached.json().at("teacher").at("id"))},
+        {"the director of another school", idOf("1000000012")},
+        {"a parent", idOf(parentNpi)},
+        {"a teacher who chose his password", idOf("1000000011")},
+        {"a new teacher of two schools", twoSchools},
+    };
+    const std::string lockedMessage =
+        "L'adresse e-mail de ce compte ne peut être modifiée que par son titulaire, depuis son profil : le compte "
+        "est déjà activé ou utilisé ailleurs sur Norbela.";
+    for (const auto& c : locked) {
+        auto list = get("/api/schools/" + school + "/teachers", secretary).json();
+        for (auto& t : list.at("items").as_array())
+            if (str(t.at("id")) == c.id) EXPECT_EQ(t.at("emailEditable"), false) << c.what;
+        for (const auto& who : {secretary, f.director}) {
+            auto r = send("PUT", "/api/teachers/" + c.id, who, json(bj::object{{"email", "pirate@exemple.test"}}));
+            EXPECT_EQ(r.status, 403) << c.what << ": " << r.body;
+            EXPECT_EQ(r.message(), lockedMessage) << c.what;
+        }
+        // The e-mail sent unchanged (as the edit dialog does) is not a change.
+        auto current = get("/api/schools/" + school + "/teachers", secretary).json();
+        for (auto& t : current.at("items").as_array())
+            if (str(t.at("id")) == c.id)
+                EXPECT_EQ(send("PUT", "/api/teachers/" + c.id, secretary,
+                               json(bj::object{{"email", t.at("email")}})).status, 200)
+                    << c.what;
+    }
+    before = outboxFiles();
+    EXPECT_EQ(server().call("POST", "/api/password/forgot", json(bj::object{{"identifier", "pirate@exemple.test"}})).status, 200);
+    EXPECT_TRUE(mailsTo(before, "pirate@exemple.test").empty());
+    EXPECT_NO_THROW(login("admin@norbela.test"));
+
+    // A new account the school holds alone and that was never activated: a mistyped address is
+    // corrected, the link sent to it stops working and a new one goes to the right address.
+    before = outboxFiles();
+    bj::object typo{{"firstname", "Rosine"}, {"lastname", "Coquille"}, {"email", "rosine.coquile@exemple.test"},
+                    {"phone", "0196000003"}, {"npi", "4600000003"}, {"educationLevel", "licence"},
+                    {"diploma", "Licence"}, {"subjects", "Anglais"}, {"yearsOfExperience", 1}};
+    auto created = send("POST", "/api/schools/" + school + "/register-teacher", secretary, json(typo));
+    ASSERT_EQ(created.status, 201) << created.body;
+    EXPECT_EQ(created.json().at("teacher").at("emailEditable"), true);
+    auto id = str(created.json().at("teacher").at("id"));
+    auto firstLink = mailsTo(before, "rosine.coquile@exemple.test");
+    ASSERT_EQ(firstLink.size(), 1u);
+    before = outboxFiles();
+    auto corrected = send("PUT", "/api/teachers/" + id, secretary, json(bj::object{{"email", "Rosine.Coquille@exemple.test"}}));
+    ASSERT_EQ(corrected.status, 200) << corrected.body;
+    EXPECT_EQ(corrected.json().at("teacher").at("email"), "rosine.coquille@exemple.test");
+    auto secondLink = mailsTo(before, "rosine.coquille@exemple.test");
+    ASSERT_EQ(secondLink.size(), 1u);
+    auto reset = [](const std::string& token) {
+        return server().call("POST", "/api/password/reset", json(bj::object{{"token", token}, {"password", "Rosine-2026!"}}));
+    };
+    EXPECT_EQ(reset(linkToken(firstLink[0])).status, 400);
+    ASSERT_EQ(reset(linkToken(secondLink[0])).status, 200);
+    // Once she has chosen her password, the address is hers alone.
+    auto locked2 = send("PUT", "/api/teachers/" + id, secretary, json(bj::object{{"email", "autre@exemple.test"}}));
+    EXPECT_EQ(locked2.status, 403);
+    EXPECT_NO_THROW(login("rosine.coquille@exemple.test", "Rosine-2026!"));
+}
+
+
+TEST(Teachers, TypedSubjectsThatNameCoursesBecomeTheTeachersCourses) {
+    Fixture f;
+    bj::object body{{"firstname", "Sidonie"}, {"lastname", "Matières"}, {"email", "4700000001@exemple.test"},
+                    {"phone", "0147000001"}, {"npi", "4700000001"}, {"educationLevel", "master"},
+                    {"diploma", "Master"}, {"subjects", "mathématiques, Physique chimie ; Cuisine créole / MATHEMATIQUES"},
+                    {"yearsOfExperience", 5}};
+    auto r = send("POST", "/api/schools/" + f.lauriers + "/register-teacher", f.director, json(body));
+    ASSERT_EQ(r.status, 201) << r.body;
+    auto names = [](const bj::value& teacher) {
+        std::vector<std::string> out;
+        for (auto& c : teacher.at("courses").as_array()) out.push_back(str(c.at("name")));
+        return out;
+    };
+    EXPECT_EQ(names(r.json().at("teacher")), (std::vector<std::string>{"Mathématiques", "Physique-Chimie"}));
+    EXPECT_EQ(r.json().at("unknownSubjects"), (bj::array{"Cuisine créole"}));
+    // The list shows them at once.
+    auto list = get("/api/schools/" + f.lauriers + "/teachers?search=4700000001", f.director).json();
+    ASSERT_EQ(list.at("items").as_array().size(), 1u);
+    EXPECT_EQ(names(list.at("items").at(0)), (std::vector<std::string>{"Mathématiques", "Physique-Chimie"}));
+    // Another school adding the same person from his profile's subjects gets the same courses.
+    bj::object existing{{"firstname", "Sidonie"}, {"lastname", "Matières"}, {"npi", "4700000001"},
+                        {"educationLevel", "master"}, {"diploma", "Master"}, {"subjects", "EPS"}, {"yearsOfExperience", 5}};
+    auto other = send("POST", "/api/schools/" + f.horizon + "/register-teacher", f.director, json(existing));
+    ASSERT_EQ(other.status, 201) << other.body;
+    EXPECT_EQ(names(other.json().at("teacher")), (std::vector<std::string>{"EPS"}));
 }
 
 namespace {
