@@ -36,8 +36,8 @@ ListFilter registrationFilter(http::Context& ctx, std::int64_t schoolId, std::in
     };
     if (auto c = ctx.queryId("classroomId")) add("r.classroom_id = $?", *c);
     if (auto l = ctx.query("level"); l && !l->empty()) add("c.level = $?", *l);
-    if (withStatus)
-        if (auto s = ctx.query("status"); s && !s->empty()) add("r.status = $?", *s);
+    auto status = paging::choice(ctx, "status", {"active", "cancelled", "transferred"});
+    if (withStatus && status) add("r.status = $?", *status);
     auto search = pedagogy::searchFold(json::trim(ctx.query("search").value_or("")));
     if (!search.empty()) {
         add("s.search_key LIKE $? ESCAPE '\\'", store::likeContains(search));
@@ -202,7 +202,7 @@ http::Response saveSchedule(http::Context& ctx) {
         const auto& o = v.as_object();
         Installment i;
         i.number = static_cast<int>(out.size()) + 1;
-        i.amount = amountField(o.if_contains("amount"), "Le montant d'une tranche").value_or(0);
+        i.amount = json::optAmount(o, "amount", "Montant d'une tranche").value_or(0);
         auto label = json::optString(o, "label");
         i.label = label && !label->empty() ? label->substr(0, 80) : "Tranche " + std::to_string(i.number);
         auto due = json::optString(o, "dueDate");
