@@ -7,7 +7,7 @@
 # created are checked against the answers: no update may be lost. The lists are measured as the server
 # runs (kept answers) and with NORBELA_ANSWER_CACHE_MB=0 (every request reads the store).
 # Targets: list p99 < 20 ms; >= 1,000 payments/s on SQLite.
-# Settings: DURATION (default 10s), CONNECTIONS (16), NORBELA_BUILD_DIR.
+# Settings: DURATION (default 10s), CONNECTIONS (16), NORBELA_BUILD_DIR, ENGINES ("sqlite postgres").
 DEFAULT_CONNECTIONS=16
 source "$(dirname "$0")/../lib.sh"
 
@@ -93,6 +93,9 @@ if [ -n "${NORBELA_TEST_DATABASE:-}" ]; then
   bench_engine "PostgreSQL" "$NORBELA_TEST_DATABASE"
   exit 0
 fi
-bench_engine "SQLite" ""
-"$ROOT/scripts/with-postgres.sh" env NORBELA_BUILD_DIR="${NORBELA_BUILD_DIR:-$ROOT/build}" DURATION="$DURATION" \
-  CONNECTIONS="$CONNECTIONS" "$0"
+ENGINES="${ENGINES:-sqlite postgres}"
+if [[ " $ENGINES " == *" sqlite "* ]]; then bench_engine "SQLite" ""; fi
+if [[ " $ENGINES " == *" postgres "* ]]; then
+  "$ROOT/scripts/with-postgres.sh" env NORBELA_BUILD_DIR="${NORBELA_BUILD_DIR:-$ROOT/build}" DURATION="$DURATION" \
+    CONNECTIONS="$CONNECTIONS" "$0"
+fi

@@ -1,13 +1,42 @@
 #include "common/json.hpp"
 
+#include <cmath>
 #include <ctime>
 
 #include "common/errors.hpp"
+#include "common/money.hpp"
 
 namespace norbela::json {
 
 namespace {
 std::string quoted(std::string_view f) { return "« " + std::string(f) + " »"; }
+
+// Whether a text of `v` (a name or a value) is not clean; `field` names the innermost member holding
+// it when its own name is clean.
+bool findUnclean(const value& v, std::string_view& field, bool& named) {
+    if (v.is_string()) return !cleanText(v.as_string());
+    if (v.is_array()) {
+        for (const auto& e : v.as_array())
+            if (findUnclean(e, field, named)) return true;
+    } else if (v.is_object()) {
+        for (const auto& m : v.as_object()) {
+            bool cleanKey = cleanText(m.key());
+            if (!cleanKey) named = true;  // the culprit is a name: named by nobody
+            if (!cleanKey || findUnclean(m.value(), field, named)) {
+                if (!named) field = m.key(), named = true;
+                return true;
+            }
+        }
+    }
+    return false;
+}
+
+[[noreturn]] void amountRefused(std::string_view field, std::string_view label, bool tooLarge) {
+    if (tooLarge)
+        throw unprocessable(std::string(label) + " : " + money::fcfa(kMaxAmount) + " au plus.", std::string(field));
+    throw unprocessable(std::string(label) + " : un nombre entier de francs, positif ou nul, est attendu.",
+                        std::string(field));
+}
 }  // namespace
 
 object parseObject(std::string_view body) {
@@ -18,6 +47,12 @@ object parseObject(std::string_view body) {
     value v = boost::json::parse(body, ec, {}, opt);
     if (ec) throw badRequest("Le corps de la requête n'est pas un JSON valide.");
     if (!v.is_object()) throw badRequest("Le corps de la requête doit être un objet JSON.");
+    std::string_view field;
+    bool named = false;
+    if (findUnclean(v, field, named)) {
+        auto where = field.empty() ? std::string("Le corps de la requête") : "Le champ " + quoted(field);
+        throw badRequest(where + " contient un caractère de contrôle interdit.", std::string(field));
+    }
     return std::move(v.as_object());
 }
 
@@ -61,6 +96,75 @@ std::optional<std::int64_t> optInteger(const object& o, std::string_view field) 
             return std::stoll(s);
     }
     throw badRequest("Le champ " + quoted(field) + " doit être un nombre entier.", std::string(field));
+}
+
+std::optional<std::int64_t> optAmount(const object& o, std::string_view field, std::string_view label,
+                                      AmountTexts texts) {
+    auto it = o.find(field);
+    if (it == o.end() || it->value().is_null()) return std::nullopt;
+    const auto& v = it->value();
+    if (v.is_int64()) {
+        auto n = v.as_int64();
+        if (n < 0) amountRefused(field, label, false);
+        if (n > kMaxAmount) amountRefused(field, label, true);
+        return n;
+    }
+    if (v.is_uint64()) amountRefused(field, label, true);  // above the largest int64
+    if (v.is_double()) {
+        double d = v.as_double();
+        if (!std::isfinite(d) || d < 0 || d != std::floor(d)) amountRefused(field, label, false);
+        if (d > static_cast<double>(kMaxAmount)) amountRefused(field, label, true);
+        return static_cast<std::int64_t>(d);
+    }
+    if (v.is_string() && texts == AmountTexts::Accepted) {
+        auto t = trim(v.as_string());
+        if (t.empty()) return std::nullopt;
+        auto digits = t.substr(0, t.find_first_of(".,"));
+        bool zeros = digits.size() == t.size() || t.find_first_not_of('0', digits.size() + 1) == std::string::npos;
+        if (digits.empty() || digits.find_first_not_of("0123456789") != std::string::npos || !zeros)
+            amountRefused(field, label, false);
+        auto first = digits.find_first_not_of('0');
+        if (first == std::string::npos) return 0;
+        digits = digits.substr(first);
+        if (digits.size() > 10 || std::stoll(digits) > kMaxAmount) amountRefused(field, label, true);
+        return std::stoll(digits);
+    }
+    throw badRequest("Le champ " + quoted(field) + " doit être un nombre entier.", std::string(field));
+}
+
+bool validUtf8(std::string_view s) {
+    std::size_t i = 0, n = s.size();
+    while (i < n) {
+        auto c = static_cast<unsigned char>(s[i]);
+        if (c < 0x80) {
+            ++i;
+            continue;
+        }
+        std::size_t len;
+        std::uint32_t cp;
+        if (c >= 0xC2 && c <= 0xDF) len = 2, cp = c & 0x1F;
+        else if (c >= 0xE0 && c <= 0xEF) len = 3, cp = c & 0x0F;
+        else if (c >= 0xF0 && c <= 0xF4) len = 4, cp = c & 0x07;
+        else return false;
+        if (i + len > n) return false;
+        for (std::size_t k = 1; k < len; ++k) {
+            auto d = static_cast<unsigned char>(s[i + k]);
+            if ((d & 0xC0) != 0x80) return false;
+            cp = (cp << 6) | (d & 0x3F);
+        }
+        bool overlong = (len == 3 && cp < 0x800) || (len == 4 && cp < 0x10000);
+        if (overlong || (cp >= 0xD800 && cp <= 0xDFFF) || cp > 0x10FFFF) return false;
+        i += len;
+    }
+    return true;
+}
+
+bool cleanText(std::string_view s) {
+    for (char ch : s) {
+        auto c = static_cast<unsigned char>(ch);
+        if (c < 0x20 && c != '\t' && c != '\n' && c != '\r') return false;
+    }
+    return validUtf8(s);
 }
 
 std::string trim(std::string_view s) {

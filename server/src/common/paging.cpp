@@ -23,6 +23,18 @@ Page read(const http::Context& ctx, std::int64_t defaultLimit, std::int64_t maxL
     return p;
 }
 
+std::optional<std::string> choice(const http::Context& ctx, std::string_view name,
+                                  std::initializer_list<std::string_view> allowed) {
+    auto v = ctx.query(name);
+    if (!v || v->empty() || *v == "all") return std::nullopt;
+    std::string list;
+    for (auto a : allowed) {
+        if (*v == a) return v;
+        list += (list.empty() ? "" : ", ") + std::string(a);
+    }
+    throw badRequest("Le paramètre « " + std::string(name) + " » doit valoir " + list + " ou all.");
+}
+
 json::object answer(json::array items, std::int64_t totalItems, const Page& p) {
     std::int64_t pages = totalItems == 0 ? 0 : (totalItems + p.limit - 1) / p.limit;
     return json::object{{"items", std::move(items)},

@@ -16,5 +16,9 @@ Page read(const http::Context& ctx, std::int64_t defaultLimit = 30, std::int64_t
 std::int64_t boundedInt(const http::Context& ctx, std::string_view name, std::int64_t fallback, std::int64_t min,
                         std::int64_t max);
 json::object answer(json::array items, std::int64_t totalItems, const Page& p);
+// A list filter taking one of `allowed` values; absent, empty or "all" -> nullopt (no filter); another
+// value -> 400 naming the accepted ones.
+std::optional<std::string> choice(const http::Context& ctx, std::string_view name,
+                                  std::initializer_list<std::string_view> allowed);
 
 }  // namespace norbela::paging

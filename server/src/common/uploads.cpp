@@ -87,6 +87,11 @@ std::vector<Part> parseMultipart(const http::Request& req) {
         auto next = b.find("\r\n" + delim, dataStart);
         if (next == std::string::npos) throw badRequest("Formulaire multipart invalide.");
         part.data = b.substr(dataStart, next - dataStart);
+        // Names and typed values are texts; a file's bytes are its own business.
+        if (!json::cleanText(part.name) || !json::cleanText(part.filename) ||
+            (part.filename.empty() && !json::cleanText(part.data)))
+            throw badRequest(
+                "Le formulaire contient un texte invalide (caractères UTF-8 attendus, sans caractère de contrôle).");
         parts.push_back(std::move(part));
         if (parts.size() > 50) throw badRequest("Trop de champs dans le formulaire.");
         pos = next + 2;

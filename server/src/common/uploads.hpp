@@ -16,7 +16,8 @@ struct Part {
     std::string data;
 };
 
-// Parses a multipart/form-data body (400 when malformed).
+// Parses a multipart/form-data body (400 when malformed, or when a field name, a file name or a
+// field's value is not UTF-8 text without control characters).
 std::vector<Part> parseMultipart(const http::Request& req);
 
 // "application/pdf", "image/jpeg"... from the first bytes; empty when not an accepted type.

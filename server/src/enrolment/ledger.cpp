@@ -140,20 +140,6 @@ bool validDate(const std::string& s) {
     return d <= max;
 }
 
-std::optional<std::int64_t> amountField(const json::value* v, const std::string& what) {
-    if (!v || v->is_null()) return std::nullopt;
-    if (v->is_int64()) {
-        if (v->as_int64() < 0) throw unprocessable(what + " ne peut pas être négatif.");
-        return v->as_int64();
-    }
-    if (v->is_uint64()) return static_cast<std::int64_t>(v->as_uint64());
-    if (v->is_double()) {
-        double d = v->as_double();
-        if (d >= 0 && d == std::floor(d) && d < 1e15) return static_cast<std::int64_t>(d);
-    }
-    throw unprocessable(what + " doit être un nombre entier de francs, positif ou nul.");
-}
-
 json::object summaryJson(store::Connection& db, const RegistrationRef& r, const std::string& tz) {
     auto b = balanceOf(db, r);
     json::array payments;

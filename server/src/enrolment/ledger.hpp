@@ -61,7 +61,5 @@ std::string displayDate(const std::string& isoDate);  // "2026-10-15" -> "15/10/
 
 // Valid calendar date "YYYY-MM-DD".
 bool validDate(const std::string& s);
-// A whole amount in the body: a JSON integer, or null/absent -> fallback. Anything else -> 422.
-std::optional<std::int64_t> amountField(const json::value* v, const std::string& what);
 
 }  // namespace norbela::enrolment

@@ -228,9 +228,9 @@ http::Response createPayment(http::Context& ctx) {
     ctx.adminMemo = admin;
     if (!admin && !(roles & kPaymentRoles)) throw forbidden("Vous n'avez pas accès à cette école.");
     const auto& b = ctx.body();
-    auto amountValue = b.if_contains("amount");
-    if (!amountValue || amountValue->is_null()) throw unprocessable("Montant requis", "amount");
-    auto amount = amountField(amountValue, "Le montant").value_or(0);
+    auto amountField = json::optAmount(b, "amount", "Montant");
+    if (!amountField) throw unprocessable("Montant requis", "amount");
+    auto amount = *amountField;
     if (amount < 1) throw unprocessable("Le montant doit etre superieur a 0", "amount");
     auto method = json::optString(b, "method").value_or("");
     if (method.empty()) throw unprocessable("Methode de paiement requise", "method");
@@ -250,6 +250,10 @@ http::Response createPayment(http::Context& ctx) {
     if (before.fees > 0 && amount > before.remaining)
         throw unprocessable("Le montant dépasse le reste à payer (" + money::fcfa(std::max<std::int64_t>(0, before.remaining)) +
                             ").", "amount");
+    // Without fees nothing bounds the payments but this: what a registration has paid stays one amount.
+    if (before.totalPaid + amount > json::kMaxAmount)
+        throw unprocessable(
+            "Le total payé pour cette inscription ne peut pas dépasser " + money::fcfa(json::kMaxAmount) + ".", "amount");
     auto timezone = facts->isNull(7) ? std::string("Africa/Porto-Novo") : facts->text(7);
     auto p = recordPaymentIn(ctx.db, *reg, facts->integer(1), facts->integer(2), timezone, amount, method, "completed",
                              payer, external, ctx.userId(), ctx.now);
@@ -339,14 +343,11 @@ PaymentFilter paymentFilter(http::Context& ctx, std::int64_t schoolId, std::int6
         add("p.school_id = $?", schoolId);
         add("p.year_id = $?", yearId);
     }
-    if (auto s = ctx.query("status"); s && !s->empty()) {
-        f.status = *s;
-        add("p.status = $?", *s);
-    }
-    if (auto m = ctx.query("method"); m && !m->empty()) {
-        f.method = *m;
-        add("p.method = $?", *m);
-    }
+    f.status = paging::choice(ctx, "status", {"completed", "pending", "failed", "refunded"});
+    if (f.status) add("p.status = $?", *f.status);
+    f.method =
+        paging::choice(ctx, "method", {"cash", "check", "bank_transfer", "momo", "fedapay", "kkiapay", "payplus"});
+    if (f.method) add("p.method = $?", *f.method);
     return f;
 }
 
@@ -652,7 +653,7 @@ http::Response receipt(http::Context& ctx) {
     doc.keyValue("Année scolaire", year ? year->text(0) : std::string("—"));
     doc.space(4);
     doc.keyValue("Montant", money::fcfa(amount));
-    doc.keyValue("Montant en lettres", amountInWords(amount) + " francs CFA");
+    doc.keyValue("Montant en lettres", money::fcfaInWords(amount));
     doc.keyValue("Méthode", methodLabel(row.text(3)));
     if (!row.isNull(8)) doc.keyValue("Référence externe", row.text(8));
     if (!row.isNull(7)) doc.keyValue("Payé par", row.text(7));
@@ -674,42 +675,6 @@ Recorded recordPayment(store::Connection& db, const RegistrationRef& reg, std::i
     auto year = db.one("SELECT start_year, end_year FROM academic_years WHERE id = $1", {reg.yearId});
     return recordPaymentIn(db, reg, year->integer(0), year->integer(1), core::schoolTimezone(db, reg.schoolId), amount,
                            method, status, payer, external, cashierId, now);
-}
-
-std::string amountInWords(std::int64_t n) {
-    static const char* units[] = {"zéro", "un", "deux", "trois", "quatre", "cinq", "six", "sept", "huit", "neuf",
-                                  "dix", "onze", "douze", "treize", "quatorze", "quinze", "seize", "dix-sept",
-                                  "dix-huit", "dix-neuf"};
-    static const char* tens[] = {"", "", "vingt", "trente", "quarante", "cinquante", "soixante"};
-    std::function<std::string(std::int64_t)> below100 = [&](std::int64_t v) -> std::string {
-        if (v < 20) return units[v];
-        if (v < 70) {
-            auto t = v / 10, u = v % 10;
-            if (u == 0) return tens[t];
-            return std::string(tens[t]) + (u == 1 ? " et un" : "-" + std::string(units[u]));
-        }
-        if (v < 80) return v == 71 ? "soixante et onze" : "soixante-" + below100(v - 60);
-        if (v == 80) return "quatre-vingts";
-        return "quatre-vingt-" + below100(v - 80);
-    };
-    std::function<std::string(std::int64_t, bool)> below1000 = [&](std::int64_t v, bool last) -> std::string {
-        auto h = v / 100, rest = v % 100;
-        std::string out;
-        if (h == 1) out = "cent";
-        else if (h > 1) out = std::string(units[h]) + " cent" + (rest == 0 && last ? "s" : "");
-        if (rest) out += (out.empty() ? "" : " ") + below100(rest);
-        return out;
-    };
-    if (n == 0) return "zéro";
-    if (n < 0) return "moins " + amountInWords(-n);
-    std::string out;
-    auto billions = n / 1000000000, millions = (n / 1000000) % 1000, thousands = (n / 1000) % 1000, rest = n % 1000;
-    auto join = [&](const std::string& s) { out += (out.empty() ? "" : " ") + s; };
-    if (billions) join(below1000(billions, true) + (billions > 1 ? " milliards" : " milliard"));
-    if (millions) join(below1000(millions, true) + (millions > 1 ? " millions" : " million"));
-    if (thousands) join(thousands == 1 ? "mille" : below1000(thousands, false) + " mille");
-    if (rest) join(below1000(rest, true));
-    return out;
 }
 
 void registerPaymentRoutes(http::Router& r) {

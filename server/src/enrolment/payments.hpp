@@ -1,5 +1,5 @@
 #pragma once
-// Recording a fee payment (the desk, and later online payments and imports) and receipt texts.
+// Recording a fee payment (the desk, and later online payments and imports).
 #include <cstdint>
 #include <functional>
 #include <optional>
@@ -19,8 +19,5 @@ struct Recorded {
 Recorded recordPayment(store::Connection& db, const RegistrationRef& reg, std::int64_t amount, const std::string& method,
                        const std::string& status, const std::optional<std::string>& payer,
                        const std::optional<std::string>& external, std::int64_t cashierId, std::int64_t now);
-
-// French words for a whole amount ("vingt-cinq mille").
-std::string amountInWords(std::int64_t amount);
 
 }  // namespace norbela::enrolment

@@ -85,7 +85,8 @@ http::Response listRegistrations(http::Context& ctx) {
         all += r.integer(1);
     }
     counts["total"] = all;
-    auto status = nonEmpty("status");
+    auto chosen = paging::choice(ctx, "status", {"active", "cancelled", "transferred"});
+    store::Param status = chosen ? store::Param{*chosen} : store::Param{nullptr};
     std::int64_t total = all;
     if (auto s = std::get_if<std::string>(&status)) {
         auto n = counts.if_contains(*s);
@@ -205,7 +206,7 @@ http::Response saveSchedule(http::Context& ctx) {
         const auto& o = v.as_object();
         Installment i;
         i.number = static_cast<int>(out.size()) + 1;
-        i.amount = amountField(o.if_contains("amount"), "Le montant d'une tranche").value_or(0);
+        i.amount = json::optAmount(o, "amount", "Montant d'une tranche").value_or(0);
         auto label = json::optString(o, "label");
         i.label = label && !label->empty() ? label->substr(0, 80) : "Tranche " + std::to_string(i.number);
         auto due = json::optString(o, "dueDate");

@@ -297,8 +297,13 @@ http::Response saveFees(http::Context& ctx) {
         if (!c || c->schoolId != schoolId) throw unprocessable("Une classe des frais n'appartient pas à cette école.", "fees");
         row.classroomId = c->id;
         row.fullName = c->fullName;
-        row.registrationFee = amountField(o.if_contains("registrationFee"), "Les frais d'inscription").value_or(0);
-        row.tuitionFee = amountField(o.if_contains("tuitionFee"), "Les frais de scolarité").value_or(0);
+        row.registrationFee = json::optAmount(o, "registrationFee", "Frais d'inscription").value_or(0);
+        row.tuitionFee = json::optAmount(o, "tuitionFee", "Frais de scolarité").value_or(0);
+        // A registration's fees, and so what it may pay, stay within one amount.
+        if (row.registrationFee + row.tuitionFee > json::kMaxAmount)
+            throw unprocessable("Frais d'inscription et de scolarité de " + row.fullName + " : " +
+                                    money::fcfa(json::kMaxAmount) + " au plus en tout.",
+                                "fees");
         auto inst = o.if_contains("installments");
         if (inst && !inst->is_null()) {
             if (!inst->is_array()) throw unprocessable("Les tranches doivent être une liste.", "fees");
@@ -311,7 +316,7 @@ http::Response saveFees(http::Context& ctx) {
                 const auto& io = iv.as_object();
                 Installment i;
                 i.number = n;
-                i.amount = amountField(io.if_contains("amount"), "Le montant d'une tranche").value_or(0);
+                i.amount = json::optAmount(io, "amount", "Montant d'une tranche").value_or(0);
                 auto label = json::optString(io, "label");
                 i.label = label && !label->empty() ? *label : "Tranche " + std::to_string(n);
                 auto due = json::optString(io, "dueDate");

@@ -207,6 +207,8 @@ Response App::runWrite(const Route& route, Context& ctx, Request& req) {
     std::string key(json::trim(req.header("x-idempotency-key")));
     bool keyed = route.options.idempotent && !key.empty();
     if (keyed && key.size() > 200) throw badRequest("Clé d'idempotence trop longue.");
+    if (keyed && !json::cleanText(key))
+        throw badRequest("Clé d'idempotence invalide : texte UTF-8 sans caractère de contrôle attendu.");
     std::string scope = ctx.caller ? "u" + std::to_string(ctx.caller->userId) : "anonymous";
     Response res;
     db.begin();

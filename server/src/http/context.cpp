@@ -97,7 +97,7 @@ bool percentDecode(std::string_view in, std::string& out, bool plusIsSpace) {
             out += c;
         }
     }
-    return true;
+    return json::validUtf8(out);
 }
 
 bool parseTarget(std::string_view target, std::string& path,

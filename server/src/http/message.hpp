@@ -48,7 +48,8 @@ struct Response {
 
 // Splits a target into path and decoded query parameters; false when the target is malformed.
 bool parseTarget(std::string_view target, std::string& path, std::vector<std::pair<std::string, std::string>>& query);
-// Percent-decodes one path segment or query part; false on a bad escape or a NUL byte.
+// Percent-decodes one path segment or query part; false on a bad escape, a NUL byte or a result that
+// is not UTF-8.
 bool percentDecode(std::string_view in, std::string& out, bool plusIsSpace);
 
 }  // namespace norbela::http

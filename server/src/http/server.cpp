@@ -42,7 +42,9 @@ private:
     void doRead() {
         parser_.emplace();
         parser_->header_limit(16 * 1024);
-        parser_->body_limit(shared_.app.services().settings.bodyLimit);
+        // The parser checks a Content-Length against its limit as soon as the header ends, before the
+        // route is known: the limit of the route is applied in onHeader instead.
+        parser_->body_limit(boost::none);
         stream_.expires_after(shared_.readTimeout);
         bhttp::async_read_header(stream_, buffer_, *parser_,
                                  beast::bind_front_handler(&Session::onHeader, shared_from_this()));
@@ -51,7 +53,11 @@ private:
     void onHeader(beast::error_code ec, std::size_t) {
         if (ec) return onReadError(ec);
         const auto& h = parser_->get();
-        parser_->body_limit(shared_.app.bodyLimit(std::string_view(h.method_string()), std::string_view(h.target())));
+        auto limit = shared_.app.bodyLimit(std::string_view(h.method_string()), std::string_view(h.target()));
+        // A declared length is refused before any of the body is read; a chunked body as it arrives.
+        if (auto length = parser_->content_length(); length && *length > limit)
+            return onReadError(bhttp::error::body_limit);
+        parser_->body_limit(limit);
         bhttp::async_read(stream_, buffer_, *parser_, beast::bind_front_handler(&Session::onRead, shared_from_this()));
     }
 

@@ -168,24 +168,7 @@ http::Response membershipTimetable(http::Context& ctx) {
 }
 
 std::optional<std::int64_t> readRate(const json::object& b) {
-    auto it = b.find("hourlyRate");
-    if (it == b.end() || it->value().is_null()) return std::nullopt;
-    const auto& v = it->value();
-    std::optional<std::int64_t> rate;
-    if (v.is_int64()) rate = v.as_int64();
-    else if (v.is_uint64() && v.as_uint64() < 100000000ull) rate = static_cast<std::int64_t>(v.as_uint64());
-    else if (v.is_double() && v.as_double() >= 0 && v.as_double() < 1e8 &&
-             v.as_double() == static_cast<double>(static_cast<std::int64_t>(v.as_double())))
-        rate = static_cast<std::int64_t>(v.as_double());
-    else if (v.is_string()) {
-        auto t = json::trim(v.as_string());
-        if (t.empty()) return std::nullopt;
-        if (auto dot = t.find('.'); dot != std::string::npos && t.find_first_not_of('0', dot + 1) == std::string::npos)
-            t = t.substr(0, dot);
-        if (!t.empty() && t.size() <= 8 && t.find_first_not_of("0123456789") == std::string::npos) rate = std::stoll(t);
-    }
-    if (!rate || *rate < 0) throw unprocessable("Le tarif horaire doit être un nombre entier de francs positif.", "hourlyRate");
-    return rate;
+    return json::optAmount(b, "hourlyRate", "Tarif horaire", json::AmountTexts::Accepted);
 }
 
 std::string span(int day, std::int64_t start, std::int64_t end) {

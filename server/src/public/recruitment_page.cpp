@@ -291,7 +291,7 @@ http::Response submit(http::Context& ctx) {
     try {
         parts = uploads::parseMultipart(ctx.req);
     } catch (const ApiError& e) {
-        return html(400, formPage(o, {}, "Le formulaire envoyé est invalide. Veuillez le remplir à nouveau."));
+        return html(400, formPage(o, {}, std::string(e.what()) + " Veuillez le remplir à nouveau."));
     }
     for (const auto& p : parts) {
         if (p.name.rfind("document_", 0) == 0) {

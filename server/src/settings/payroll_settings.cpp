@@ -36,7 +36,7 @@ constexpr const char* kLevels =
     "ORDER BY y.position, l.position";
 constexpr const char* kLevelExists = "SELECT 1 FROM class_levels WHERE code = $1";
 
-// A decimal with at most `places` decimals, as a whole number of 10^-places units.
+// A decimal from 0 to 999999 with at most `places` decimals, as a whole number of 10^-places units.
 std::optional<std::int64_t> scaled(const json::object& b, const char* field, int places, const char* message) {
     auto it = b.find(field);
     if (it == b.end() || it->value().is_null()) return std::nullopt;
@@ -47,10 +47,11 @@ std::optional<std::int64_t> scaled(const json::object& b, const char* field, int
     else if (v.is_double()) {
         double d = v.as_double();
         double units = d * std::pow(10.0, places);
-        if (!std::isfinite(d) || d < 0 || std::fabs(units - std::round(units)) > 1e-6) throw unprocessable(message, field);
+        if (!std::isfinite(d) || d < 0 || d >= 1e6 || std::fabs(units - std::round(units)) > 1e-6)
+            throw unprocessable(message, field);
         return static_cast<std::int64_t>(std::llround(units));
     } else if (v.is_string()) text = json::trim(v.as_string());
-    else throw unprocessable(message, field);
+    else throw badRequest("Le champ « " + std::string(field) + " » doit être un nombre.", field);
     if (text.empty()) return std::nullopt;
     static const std::regex shape(R"((\d{1,6})(?:[.,](\d+))?)");
     std::smatch m;
@@ -116,16 +117,16 @@ http::Response saveSettings(http::Context& ctx) {
             if (!e.is_object()) throw badRequest("Taux horaire invalide.", "defaultHourlyRates");
             auto level = json::requireString(e.as_object(), "level");
             if (!ctx.db.one(kLevelExists, {level})) throw unprocessable("Niveau inconnu : " + level + ".", "defaultHourlyRates");
-            auto rate = scaled(e.as_object(), "rate", 0, "Les taux horaires sont des nombres entiers positifs.");
+            auto rate =
+                json::optAmount(e.as_object(), "rate", "Taux horaire (" + level + ")", json::AmountTexts::Accepted);
             if (!rate || *rate == 0) continue;  // an empty or zero rate means no default for the level
             rates[level] = *rate;
         }
     }
-    auto coefficient = scaled(b, "extraSessionCoefficient", 1,
-                              "Le coefficient des séances supplémentaires est un nombre d'au moins 1, par pas de 0,1.");
-    if (coefficient && *coefficient < 10)
-        throw unprocessable("Le coefficient des séances supplémentaires est un nombre d'au moins 1, par pas de 0,1.",
-                            "extraSessionCoefficient");
+    const char* coefficientRule = "Le coefficient des séances supplémentaires va de 1 à 10, par pas de 0,1.";
+    auto coefficient = scaled(b, "extraSessionCoefficient", 1, coefficientRule);
+    if (coefficient && (*coefficient < 10 || *coefficient > 100))
+        throw unprocessable(coefficientRule, "extraSessionCoefficient");
     auto day = json::optInteger(b, "payrollGenerationDay");
     if (day && (*day < 1 || *day > 28))
         throw unprocessable("Le jour de génération des états va de 1 à 28.", "payrollGenerationDay");

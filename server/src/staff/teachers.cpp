@@ -157,22 +157,7 @@ std::optional<ContractRequest> readContract(const json::object& body, const std:
     if (c.startDate.empty()) c.startDate = today;
     if (!isoDate(c.startDate)) throw unprocessable("La date de début du contrat est invalide.", "startDate");
     if (c.type == "permanent") {
-        if (auto it = body.find("salary"); it != body.end() && !it->value().is_null()) {
-            const auto& v = it->value();
-            std::optional<std::int64_t> s;
-            if (v.is_int64()) s = v.as_int64();
-            else if (v.is_uint64() && v.as_uint64() < 1000000000000ull) s = static_cast<std::int64_t>(v.as_uint64());
-            else if (v.is_double() && v.as_double() == static_cast<double>(static_cast<std::int64_t>(v.as_double())))
-                s = static_cast<std::int64_t>(v.as_double());
-            else if (v.is_string()) {
-                auto t = json::trim(v.as_string());
-                if (auto dot = t.find('.'); dot != std::string::npos && t.find_first_not_of('0', dot + 1) == std::string::npos)
-                    t = t.substr(0, dot);
-                if (!t.empty() && t.size() <= 12 && t.find_first_not_of("0123456789") == std::string::npos) s = std::stoll(t);
-            }
-            if (!s || *s < 0) throw unprocessable("Le salaire mensuel doit être un nombre entier de francs positif.", "salary");
-            c.salary = s;
-        }
+        c.salary = json::optAmount(body, "salary", "Salaire mensuel", json::AmountTexts::Accepted);
         if (auto it = body.find("paidMonths"); it != body.end() && !it->value().is_null()) {
             if (!it->value().is_array()) throw badRequest("Le champ « paidMonths » doit être une liste de mois.", "paidMonths");
             std::set<int> seen;

@@ -50,8 +50,10 @@ public:
         }
         sqlite3_busy_timeout(db_, 10000);
         // Reads go through the memory map and a 16 MiB page cache per connection instead of copying
-        // pages through read(); sorts stay in memory.
-        execute("PRAGMA journal_mode=WAL; PRAGMA foreign_keys=ON; PRAGMA synchronous=NORMAL; "
+        // pages through read(); sorts stay in memory. synchronous=FULL syncs the log at every commit: a
+        // write answered to the client (a printed receipt) survives a power cut, which NORMAL does not
+        // promise in WAL mode.
+        execute("PRAGMA journal_mode=WAL; PRAGMA foreign_keys=ON; PRAGMA synchronous=FULL; "
                 "PRAGMA mmap_size=268435456; PRAGMA cache_size=-16384; PRAGMA temp_store=MEMORY;");
     }
     ~SqliteConnection() override {

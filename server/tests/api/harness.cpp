@@ -252,6 +252,20 @@ Reply send(const std::string& method, const std::string& target, const std::stri
 
 std::string json(const boost::json::value& v) { return boost::json::serialize(v); }
 
+norbela::store::Result sql(const std::string& statement, const norbela::store::Params& params, const Server& s) {
+    auto db = norbela::store::open(s.database(), 1);
+    auto lease = db->acquire();
+    return lease->query(statement, params);
+}
+
+void sqlScript(const std::string& script, const Server& s) {
+    auto db = norbela::store::open(s.database(), 1);
+    auto lease = db->acquire();
+    lease->script(script);
+}
+
+bool onPostgres(const Server& s) { return s.database().rfind("postgres", 0) == 0; }
+
 }  // namespace test
 
 int main(int argc, char** argv) {

@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "store/store.hpp"
+
 namespace test {
 
 struct Reply {
@@ -56,5 +58,12 @@ Reply get(const std::string& target, const std::string& token, const Server& s =
 Reply send(const std::string& method, const std::string& target, const std::string& token, const std::string& body,
            const std::string& key = {}, const Server& s = server());
 std::string json(const boost::json::value& v);
+
+// The server's database, for fixtures no endpoint makes (a cancelled registration, a failing table);
+// what a test checks goes through the API.
+norbela::store::Result sql(const std::string& statement, const norbela::store::Params& params = {},
+                           const Server& s = server());
+void sqlScript(const std::string& script, const Server& s = server());
+bool onPostgres(const Server& s = server());
 
 }  // namespace test

@@ -27,6 +27,12 @@ TEST(Robustness, BadRequestsGetAClearAnswer) {
         {"wrong type in a write", "PATCH", "/api/user/profile", R"({"firstname": {"a": 1}})", 400, true},
         {"deep nesting", "PATCH", "/api/user/profile", std::string(5000, '[') + std::string(5000, ']'), 400, true},
         {"huge body", "POST", "/api/login", std::string(3 << 20, 'a'), 413, false},
+        {"sign-in above its 64 KiB", "POST", "/api/login",
+         R"({"username": "directeur@lauriers.test", "password": ")" + std::string(100 << 10, 'a') + "\"}", 413, false},
+        {"refresh above 64 KiB", "POST", "/api/token/refresh", R"({"refresh_token": ")" + std::string(65 << 10, 'a') + "\"}",
+         413, false},
+        {"an API body above 1 MiB", "PATCH", "/api/user/profile", R"({"firstname": ")" + std::string(1 << 20, 'a') + "\"}",
+         413, true},
         {"unknown route", "GET", "/api/nulle-part", "", 404, true},
         {"unknown non-api route", "GET", "/nulle-part", "", 404, false},
         {"wrong method", "DELETE", "/api/me/roles", "", 405, true},
@@ -52,6 +58,59 @@ TEST(Robustness, BadRequestsGetAClearAnswer) {
     EXPECT_TRUE(server().alive());
     EXPECT_EQ(get("/api/me/roles", s.token).status, 200);
     EXPECT_NO_THROW(login("directeur@lauriers.test"));
+}
+
+// Texts reach the handlers as UTF-8 without control characters, whatever carries them: refused at the
+// edge with a 400, on both engines (PostgreSQL would otherwise fail, SQLite store bytes that break JSON).
+TEST(Robustness, TextsMustBeUtf8) {
+    auto s = login("directeur@lauriers.test");
+    const std::string lists[] = {
+        "/api/courses?search=%FF",
+        "/api/schools/1/classrooms?search=%FF",
+        "/api/schools/1/registrations?search=%FF",
+        "/api/schools/1/registrations?level=%C3",
+        "/api/schools/1/payments?search=%FF",
+        "/api/schools/1/payments?method=%FF",
+        "/api/cashier/payments?search=%FF",
+        "/api/schools/1/teachers?search=%FF",
+        "/api/schools/1/teacher-applications?search=%FF",
+        "/api/users/search?identifier=%ED%A0%80",
+        "/api/notifications?limit=1&x=%C0%AF",
+    };
+    for (const auto& target : lists) {
+        SCOPED_TRACE(target);
+        auto r = get(target, s.token);
+        EXPECT_EQ(r.status, 400) << r.body;
+        EXPECT_EQ(r.message(), "Adresse de requête invalide.");
+    }
+    // Bodies and headers.
+    auto profile = [&](const std::string& body, const std::map<std::string, std::string>& more = {}) {
+        std::map<std::string, std::string> h{{"Authorization", "Bearer " + s.token}, {"Content-Type", "application/json"}};
+        for (auto& [k, v] : more) h[k] = v;
+        return server().call("PATCH", "/api/user/profile", body, h);
+    };
+    auto before = get("/api/user/profile", s.token).json();
+    struct Case {
+        const char* what;
+        std::string body;
+        std::map<std::string, std::string> headers;
+    };
+    const Case cases[] = {
+        {"raw bytes in a text", "{\"firstname\": \"Math\xFFieu\"}", {}},
+        {"a NUL in a name", R"({"lastname": "Adj\u0000ovi"})", {}},
+        {"another control character", R"({"firstname": "\u001B[31mRouge"})", {}},
+        {"a lone surrogate", R"({"firstname": "\uD800"})", {}},
+        {"an idempotency key that is not UTF-8", R"({"firstname": "Mathieu"})", {{"X-Idempotency-Key", "cl\xE9-1"}}},
+        {"an idempotency key with a control character", R"({"firstname": "Mathieu"})", {{"X-Idempotency-Key", "a\x01b"}}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        auto r = profile(c.body, c.headers);
+        EXPECT_EQ(r.status, 400) << r.body;
+        EXPECT_FALSE(r.message().empty());
+    }
+    EXPECT_EQ(get("/api/user/profile", s.token).json(), before);
+    EXPECT_EQ(profile(R"({"firstname": "Mathieu"})", {{"X-Idempotency-Key", "clé-été-1"}}).status, 200);
 }
 
 TEST(Robustness, MalformedHttpIs400AndTheServerStaysUp) {

@@ -43,6 +43,12 @@ TEST(Target, SplitsPathAndDecodesQuery) {
     EXPECT_FALSE(http::parseTarget("http://host/api", path, q));
     std::string out;
     EXPECT_FALSE(http::percentDecode("a%00b", out, false));
+    // Decoded texts must be UTF-8: handlers store and search them as such.
+    EXPECT_TRUE(http::percentDecode("%C3%A9t%C3%A9", out, false));
+    EXPECT_EQ(out, "été");
+    for (const char* bad : {"%FF", "%C3", "%C0%AF", "%ED%A0%80", "caf\xE9"}) EXPECT_FALSE(http::percentDecode(bad, out, false)) << bad;
+    EXPECT_FALSE(http::parseTarget("/api/x?search=%FF", path, q));
+    EXPECT_FALSE(http::parseTarget("/api/x?%FF=1", path, q));
 }
 
 TEST(Jwt, SignedTokensVerifyOnlyWithTheKeyAndBeforeExpiry) {

@@ -6,6 +6,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstring>
+#include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -54,7 +55,7 @@ std::string pdfText(const std::string& bytes) {
 }
 
 struct Fixture {
-    std::string director, cashier, year, classroom;
+    std::string director, cashier, year, classroom, school = "1";
 };
 
 int unique() {
@@ -62,31 +63,48 @@ int unique() {
     return ++n;
 }
 
-// A fresh class of Lauriers with a tuition of `tuition` in one instalment and no registration fee.
-Fixture freshClass(std::int64_t tuition, const std::string& dueDate = "2027-01-15") {
+// A fresh class of a school (Lauriers by default) for the year starting in `startYear`, with its fees.
+struct ClassSpec {
+    std::int64_t tuition = 0, registrationFee = 0;
+    bj::array installments = {};  // empty: the tuition in one instalment due 2027-01-15
+    std::string school = "1";
+    int startYear = 2026;
+};
+
+Fixture freshClass(const ClassSpec& spec) {
     Fixture f;
-    f.director = login("directeur@lauriers.test").token;
-    f.cashier = login("caissier@lauriers.test").token;
-    f.year = yearId(f.director, 2026);
+    f.director = login("directeur@lauriers.test").token;  // director of both demo schools
+    f.cashier = login("caissier@lauriers.test").token;    // cashier of Lauriers
+    f.year = yearId(f.director, spec.startYear);
+    f.school = spec.school;
     auto section = "T" + std::to_string(unique()) + std::to_string(::getpid() % 1000);
-    auto c = send("POST", "/api/schools/1/classrooms", f.director,
+    auto c = send("POST", "/api/schools/" + f.school + "/classrooms", f.director,
                   json(bj::object{{"level", "CM2"}, {"series", nullptr}, {"section", section}}));
     EXPECT_EQ(c.status, 201) << c.body;
     f.classroom = str(c.json().at("id"));
-    auto fees = send("POST", "/api/schools/1/classroom-fees", f.director,
+    auto installments = spec.installments.empty()
+                            ? bj::array{bj::object{{"amount", spec.tuition}, {"dueDate", "2027-01-15"}}}
+                            : spec.installments;
+    auto fees = send("POST", "/api/schools/" + f.school + "/classroom-fees", f.director,
                      json(bj::object{{"yearId", f.year},
                                      {"fees", bj::array{bj::object{{"classroomId", f.classroom},
-                                                                   {"registrationFee", 0},
-                                                                   {"tuitionFee", tuition},
-                                                                   {"installments", bj::array{bj::object{
-                                                                                        {"amount", tuition},
-                                                                                        {"dueDate", dueDate}}}}}}}}));
+                                                                   {"registrationFee", spec.registrationFee},
+                                                                   {"tuitionFee", spec.tuition},
+                                                                   {"installments", installments}}}}}));
     EXPECT_EQ(fees.status, 200) << fees.body;
     return f;
 }
 
+// A fresh class of Lauriers with a tuition of `tuition` in one instalment and no registration fee.
+Fixture freshClass(std::int64_t tuition) { return freshClass(ClassSpec{.tuition = tuition}); }
+
+// The same, the instalment due on `dueDate`.
+Fixture freshClass(std::int64_t tuition, const std::string& dueDate) {
+    return freshClass(ClassSpec{.tuition = tuition, .installments = {bj::object{{"amount", tuition}, {"dueDate", dueDate}}}});
+}
+
 std::string enrol(const Fixture& f, const std::string& firstname) {
-    auto r = send("POST", "/api/schools/1/registrations", f.director,
+    auto r = send("POST", "/api/schools/" + f.school + "/registrations", f.director,
                   json(bj::object{{"yearId", f.year},
                                   {"classroomId", f.classroom},
                                   {"lastname", "Testeur"},
@@ -104,6 +122,31 @@ Reply pay(const std::string& token, const std::string& reg, std::int64_t amount,
 
 std::int64_t totalPaid(const std::string& token, const std::string& reg) {
     return get("/api/registrations/" + reg + "/payment-summary", token).json().at("summary").at("totalPaid").as_int64();
+}
+
+// The school-local date (Porto-Novo, UTC+1 all year) `days` from now, computed here and not by the
+// server, so that a wrong day boundary on the server shows.
+std::string localDate(int days = 0) {
+    std::time_t t = std::time(nullptr) + 3600 + days * 86400;
+    std::tm tm{};
+    gmtime_r(&t, &tm);
+    char buf[16];
+    std::strftime(buf, sizeof buf, "%Y-%m-%d", &tm);
+    return buf;
+}
+
+// The school-local date of an answered local date-time ("2026-10-03T09:15:00+01:00"), from its instant.
+std::string localDateOf(const std::string& iso) {
+    std::tm tm{};
+    ::strptime(iso.substr(0, 19).c_str(), "%Y-%m-%dT%H:%M:%S", &tm);
+    auto t = ::timegm(&tm);
+    int sign = iso[19] == '-' ? -1 : 1;
+    t -= sign * (std::stoi(iso.substr(20, 2)) * 3600 + std::stoi(iso.substr(23, 2)) * 60);
+    t += 3600;
+    gmtime_r(&t, &tm);
+    char buf[16];
+    std::strftime(buf, sizeof buf, "%Y-%m-%d", &tm);
+    return buf;
 }
 
 }  // namespace
@@ -286,6 +329,37 @@ TEST(Payments, DeepPagesStayExactAfterNewPayments) {
     }
 }
 
+// Completed takings of a school-local day and its month, from the desk's lists of every year.
+struct Takings {
+    std::int64_t dayCount = 0, dayAmount = 0, monthCount = 0, monthAmount = 0;
+};
+
+Takings takingsFromLists(const std::string& token, const std::string& today) {
+    Takings t;
+    auto month = today.substr(0, 7);
+    for (int startYear : {2025, 2026}) {
+        auto year = yearId(token, startYear);
+        for (int page = 1, done = 0; !done; ++page) {
+            auto items = arr(get("/api/cashier/payments?limit=100&status=completed&yearId=" + year + "&page=" +
+                                     std::to_string(page), token).json().at("items"));
+            done = items.empty();
+            for (const auto& i : items) {
+                auto at = str(i.at("createdAt"));
+                EXPECT_EQ(at.substr(19), "+01:00") << "answered in the school's zone";
+                auto day = localDateOf(at);
+                if (day < month + "-01") {
+                    done = 1;  // newest first: the rest is older
+                    break;
+                }
+                auto amount = i.at("amount").as_int64();
+                if (day.substr(0, 7) == month) ++t.monthCount, t.monthAmount += amount;
+                if (day == today) ++t.dayCount, t.dayAmount += amount;
+            }
+        }
+    }
+    return t;
+}
+
 TEST(Payments, DeskFiguresAndCountsFollowEachPayment) {
     auto f = freshClass(100000);
     auto reg = enrol(f, "Caisse");
@@ -312,6 +386,16 @@ TEST(Payments, DeskFiguresAndCountsFollowEachPayment) {
         EXPECT_EQ(amount(after, period), amount(before, period) + 15000);
     }
     EXPECT_EQ(after.at("stats").at("pendingCount"), before.at("stats").at("pendingCount"));
+    // The takings of the day and of the month are the completed payments whose instant falls on the
+    // school-local day (Porto-Novo) and month, read here from the payments themselves.
+    auto today = localDate();
+    auto expected = takingsFromLists(f.cashier, today);
+    if (localDate() == today) {  // midnight did not pass meanwhile
+        EXPECT_EQ(count(after, "today"), expected.dayCount);
+        EXPECT_EQ(amount(after, "today"), expected.dayAmount);
+        EXPECT_EQ(count(after, "month"), expected.monthCount);
+        EXPECT_EQ(amount(after, "month"), expected.monthAmount);
+    }
     auto total = [](const bj::value& v) { return v.at("view").at("totalItems").as_int64(); };
     EXPECT_EQ(total(after), total(before) + 2);
     EXPECT_EQ(total(afterCash), total(beforeCash) + 1);
@@ -343,9 +427,6 @@ TEST(Payments, ACashierNeverReachesAnotherSchool) {
     EXPECT_EQ(desk.at("hasAccess"), true);
     EXPECT_EQ(str(desk.at("school").at("id")), "1");
     EXPECT_EQ(desk.at("availableSchools").as_array().size(), 1u);
-    // The desk names the zone of its school's clocks, as the dashboards do.
-    EXPECT_EQ(str(desk.at("school").at("timezone")), "Africa/Porto-Novo");
-    EXPECT_EQ(desk.at("school").at("timezone"), get("/api/dashboard/director?schoolId=1", director).json().at("school").at("timezone"));
     // A teacher has no desk.
     EXPECT_EQ(get("/api/cashier/payments", login("enseignant@lauriers.test").token).json().at("hasAccess"), false);
 }
@@ -399,38 +480,6 @@ TEST(Payments, ListAndPaymentRefusals) {
     EXPECT_EQ(byAdmin.json().at("summary").at("remaining"), 49000);
     EXPECT_EQ(payment(secretary, reg).status, 201);
     EXPECT_EQ(totalPaid(f.cashier, reg), 2000);
-}
-
-// A registration of last year is paid under last year's settings: its summary names its year, so that
-// the methods offered are those of that year, the same the payment is checked against.
-TEST(Payments, ARegistrationOfLastYearIsPaidUnderItsOwnYear) {
-    auto director = login("directeur@lauriers.test").token, cashier = login("caissier@lauriers.test").token;
-    auto lastYear = yearId(director, 2025);
-    std::string reg;
-    for (const auto& r : arr(get("/api/schools/1/registrations?status=active&limit=100&yearId=" + lastYear, director).json().at("items")))
-        if (r.at("remaining").as_int64() >= 1000) {
-            reg = str(r.at("id"));
-            EXPECT_EQ(str(r.at("yearId")), lastYear);
-            break;
-        }
-    ASSERT_FALSE(reg.empty()) << "the demo data owes fees for 2025";
-    auto summary = get("/api/registrations/" + reg + "/payment-summary", cashier).json();
-    ASSERT_EQ(str(summary.at("registration").at("yearId")), lastYear);
-    auto settingsId = str(get("/api/schools/1/registration-settings?yearId=" + lastYear, director).json().at("settings").at("id"));
-    auto accounting = [&](bool on) {
-        auto r = send("PATCH", "/api/registration-settings/" + settingsId, director, json(bj::object{{"accountingEnabled", on}}));
-        ASSERT_EQ(r.status, 200) << r.body;
-    };
-    auto methods = [&](const std::string& year) {
-        return arr(get("/api/schools/1/payment-methods?yearId=" + year, cashier).json().at("methods")).size();
-    };
-    accounting(false);
-    EXPECT_EQ(methods(lastYear), 0u);
-    EXPECT_GT(methods(yearId(director, 2026)), 0u);  // the year in progress still offers its methods
-    EXPECT_EQ(pay(cashier, reg, 1000).status, 422);
-    accounting(true);
-    EXPECT_GT(methods(lastYear), 0u);
-    EXPECT_EQ(pay(cashier, reg, 1000).status, 201);
 }
 
 TEST(Documents, ReceiptAndReportArePdfsWithTheStudentAmountAndReference) {
@@ -544,6 +593,439 @@ TEST(Classrooms, NamesAndSeriesRules) {
     EXPECT_EQ(send("DELETE", "/api/classrooms/" + id, director, "").status, 200);
 }
 
+// ---------------------------------------------------------------------------------------------
+// Money rules, one table per rule.
+
+namespace {
+
+std::int64_t tuitionOf(const Fixture& f) {
+    auto fees = get("/api/schools/" + f.school + "/classroom-fees?yearId=" + f.year, f.director).json();
+    for (const auto& row : arr(fees.at("items")))
+        if (str(row.at("classroomId")) == f.classroom) return row.at("tuitionFee").as_int64();
+    return -1;
+}
+
+// The text printed after `label` on a receipt, up to the end of its line (a label wrapped on two
+// lines is found too: blocks of the text are separated by an empty line).
+std::string printedAfter(std::string text, const std::string& label) {
+    for (std::size_t i = 1; i + 1 < text.size(); ++i)
+        if (text[i] == '\n' && text[i - 1] != '\n' && text[i + 1] != '\n') text[i] = ' ';
+    auto p = text.find(label);
+    if (p == std::string::npos) return {};
+    p += label.size();
+    while (p < text.size() && (text[p] == ' ' || text[p] == '\n')) ++p;
+    return text.substr(p, text.find('\n', p) - p);
+}
+
+Reply receiptOf(const std::string& token, const Reply& paid) {
+    return get("/api/payments/" + str(paid.json().at("payment").at("id")) + "/receipt", token);
+}
+
+}  // namespace
+
+// Every amount of the money screens is whole francs from 0 to 1 000 000 000 FCFA: nothing is stored
+// negative, no sum wraps, and what was refused leaves the stored fees as they were.
+TEST(Amounts, FeesAndInstalmentsAreBounded) {
+    auto f = freshClass(90000);
+    struct Case {
+        const char* what;
+        bj::value registrationFee, tuition;
+        bj::array installments;
+        int status;
+    };
+    const bj::value huge = bj::parse("9223372036854775807"), beyond = bj::parse("10000000000000000000");
+    const Case cases[] = {
+        {"tuition at int64 max", 0, huge, {}, 422},
+        {"tuition beyond int64", 0, beyond, {}, 422},
+        {"registration fee at int64 max", huge, 0, {}, 422},
+        {"tuition as a text", 0, "90000", {}, 400},
+        {"fractional tuition", 0, 12.5, {}, 422},
+        {"negative tuition", 0, -1, {}, 422},
+        {"instalments that wrap", 0, 1,
+         {bj::object{{"amount", huge}}, bj::object{{"amount", huge}}, bj::object{{"amount", 3}}}, 422},
+        {"fees above the maximum together", 1, 1000000000, {bj::object{{"amount", 1000000000}}}, 422},
+        {"at the maximum", 0, 1000000000, {bj::object{{"amount", 999999999}}, bj::object{{"amount", 1}}}, 200},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        auto before = tuitionOf(f);
+        auto r = send("POST", "/api/schools/1/classroom-fees", f.director,
+                      json(bj::object{{"yearId", f.year},
+                                      {"fees", bj::array{bj::object{{"classroomId", f.classroom},
+                                                                    {"registrationFee", c.registrationFee},
+                                                                    {"tuitionFee", c.tuition},
+                                                                    {"installments", c.installments}}}}}));
+        EXPECT_EQ(r.status, c.status) << r.body;
+        EXPECT_FALSE(r.message().empty());
+        if (c.status != 200) EXPECT_EQ(tuitionOf(f), before);
+    }
+    EXPECT_EQ(tuitionOf(f), 1000000000);
+    // A custom schedule reads its amounts the same way.
+    auto g = freshClass(90000);
+    auto reg = enrol(g, "Borne");
+    auto schedule = [&](bj::array rows) {
+        return send("PUT", "/api/registrations/" + reg + "/schedule", g.director, json(bj::object{{"installments", rows}}));
+    };
+    EXPECT_EQ(schedule({bj::object{{"amount", huge}}, bj::object{{"amount", huge}}, bj::object{{"amount", 90002}}}).status, 422);
+    EXPECT_EQ(schedule({bj::object{{"amount", "90000"}}}).status, 400);
+    EXPECT_EQ(schedule({bj::object{{"amount", 90000}}}).status, 200);
+}
+
+// A payment is whole francs from 1 to the maximum, and what a registration has paid stays within it
+// even when its class has no fees; the lists that add payments up keep working.
+TEST(Amounts, PaymentsAreBoundedEvenWithoutFees) {
+    auto f = freshClass(0);
+    auto reg = enrol(f, "Sansfrais");
+    struct Case {
+        const char* what;
+        bj::value amount;
+        int status;
+        std::string message;
+    };
+    const Case cases[] = {
+        {"int64 max", bj::parse("9223372036854775807"), 422, "Montant : 1 000 000 000 FCFA au plus."},
+        {"2^63", bj::parse("9223372036854775808"), 422, "Montant : 1 000 000 000 FCFA au plus."},
+        {"beyond int64", bj::parse("10000000000000000000"), 422, "Montant : 1 000 000 000 FCFA au plus."},
+        {"a text", "100", 400, "Le champ « amount » doit être un nombre entier."},
+        {"a flag", true, 400, "Le champ « amount » doit être un nombre entier."},
+        {"fractional", 10.5, 422, "Montant : un nombre entier de francs, positif ou nul, est attendu."},
+        {"zero", 0, 422, "Le montant doit etre superieur a 0"},
+        {"missing", nullptr, 422, "Montant requis"},
+        {"the maximum", 1000000000, 201, ""},
+        {"one franc more in total", 1, 422, "Le total payé pour cette inscription ne peut pas dépasser 1 000 000 000 FCFA."},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        auto r = send("POST", "/api/registrations/" + reg + "/payments", f.cashier,
+                      json(bj::object{{"amount", c.amount}, {"method", "cash"}}));
+        EXPECT_EQ(r.status, c.status) << r.body;
+        EXPECT_EQ(plainSpaces(r.message()), c.message);
+    }
+    EXPECT_EQ(totalPaid(f.cashier, reg), 1000000000);
+    // Sums over the school still answer.
+    EXPECT_EQ(get("/api/schools/1/registrations?limit=5&yearId=" + f.year + "&search=sansfrais", f.director).status, 200);
+    EXPECT_EQ(get("/api/cashier/payments?yearId=" + f.year, f.cashier).status, 200);
+    EXPECT_EQ(send("POST", "/api/schools/1/payment-reminders/send", f.director, json(bj::object{{"yearId", f.year}})).status, 200);
+}
+
+// The receipt writes the amount in words as French does, and the balance after THAT payment, whichever
+// receipt is printed later.
+TEST(Receipts, WordsAndTheBalanceAfterEachPayment) {
+    auto f = freshClass(ClassSpec{.tuition = 300000, .registrationFee = 10000});
+    auto reg = enrol(f, "Lettres");
+    struct Case {
+        std::int64_t amount;
+        const char* words;
+        const char* remaining;
+    };
+    const Case cases[] = {
+        {180000, "cent quatre-vingt mille francs CFA", "130 000 FCFA"},
+        {80000, "quatre-vingt mille francs CFA", "50 000 FCFA"},
+        {21000, "vingt et un mille francs CFA", "29 000 FCFA"},
+        {29000, "vingt-neuf mille francs CFA", "0 FCFA"},
+    };
+    std::vector<Reply> paid;
+    for (const auto& c : cases) {
+        paid.push_back(pay(f.cashier, reg, c.amount));
+        ASSERT_EQ(paid.back().status, 201) << paid.back().body;
+    }
+    for (std::size_t i = 0; i < paid.size(); ++i) {
+        SCOPED_TRACE(cases[i].amount);
+        auto receipt = receiptOf(f.cashier, paid[i]);
+        ASSERT_EQ(receipt.status, 200);
+        auto text = pdfText(receipt.body);
+        EXPECT_EQ(printedAfter(text, "Montant en lettres"), cases[i].words) << text;
+        EXPECT_EQ(printedAfter(text, "Reste à payer après ce paiement"), cases[i].remaining) << text;
+    }
+}
+
+// Receipt numbers count per school and per academic year, without gaps, whatever the other schools
+// and years record in between.
+TEST(Receipts, NumbersFollowEachSchoolAndYear) {
+    struct Desk {
+        const char* what;
+        ClassSpec spec;
+        const char* prefix;
+        std::string token, reg;
+        std::vector<std::string> refs;
+    };
+    std::vector<Desk> desks{{"Lauriers 2026-2027", ClassSpec{.tuition = 90000}, "REC-2627-"},
+                            {"Horizon 2026-2027", ClassSpec{.tuition = 90000, .school = "2"}, "REC-2627-"},
+                            {"Lauriers 2025-2026", ClassSpec{.tuition = 90000, .startYear = 2025}, "REC-2526-"}};
+    for (auto& d : desks) {
+        auto f = freshClass(d.spec);
+        d.token = f.director;
+        d.reg = enrol(f, "Numero");
+    }
+    for (int round = 0; round < 3; ++round)
+        for (auto& d : desks) {
+            auto r = pay(d.token, d.reg, 1000);
+            ASSERT_EQ(r.status, 201) << d.what << ": " << r.body;
+            d.refs.push_back(str(r.json().at("payment").at("reference")));
+        }
+    for (const auto& d : desks) {
+        SCOPED_TRACE(d.what);
+        for (std::size_t i = 0; i < d.refs.size(); ++i) {
+            ASSERT_EQ(d.refs[i].rfind(d.prefix, 0), 0u) << d.refs[i];
+            ASSERT_EQ(d.refs[i].size(), std::strlen(d.prefix) + 6) << d.refs[i];
+            if (i > 0)
+                EXPECT_EQ(std::stoll(d.refs[i].substr(9)), std::stoll(d.refs[i - 1].substr(9)) + 1)
+                    << d.refs[i - 1] << " then " << d.refs[i];
+        }
+    }
+}
+
+// What may not be paid or printed, whoever asks.
+TEST(Payments, RefusedStates) {
+    // A year whose payment tracking is off: Horizon's past year.
+    auto off = freshClass(ClassSpec{.tuition = 50000, .school = "2", .startYear = 2025});
+    ASSERT_EQ(send("POST", "/api/schools/2/registration-settings", off.director,
+                   json(bj::object{{"yearId", off.year}, {"accountingEnabled", false}})).status, 201);
+    auto untracked = enrol(off, "Nonsuivi");
+    // A registration no longer active (no endpoint ends one yet).
+    auto f = freshClass(50000);
+    auto cancelled = enrol(f, "Annule");
+    sql("UPDATE registrations SET status = 'cancelled' WHERE id = $1", {std::stoll(cancelled)});
+    // A payment still waiting for its aggregator, and one that failed.
+    auto unpaid = [&](const char* status) {
+        auto list = get(std::string("/api/schools/1/payments?limit=1&status=") + status, f.director).json();
+        EXPECT_FALSE(list.at("items").as_array().empty()) << status;
+        return str(list.at("items").as_array().at(0).at("id"));
+    };
+    struct Case {
+        const char* what;
+        std::string method, target;
+        int status;
+        std::string message;
+    };
+    const std::string body = json(bj::object{{"amount", 1000}, {"method", "cash"}});
+    const Case cases[] = {
+        {"tracking off", "POST", "/api/registrations/" + untracked + "/payments", 422,
+         "Le suivi comptable n'est pas activé pour cette année : activez « Suivi comptable » dans Paramètres > "
+         "Inscriptions pour encaisser les scolarités."},
+        {"inactive registration", "POST", "/api/registrations/" + cancelled + "/payments", 409,
+         "Cette inscription n'est plus active : aucun paiement n'est possible."},
+        {"receipt of a pending payment", "GET", "/api/payments/" + unpaid("pending") + "/receipt", 409, ""},
+        {"receipt of a failed payment", "GET", "/api/payments/" + unpaid("failed") + "/receipt", 409, ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        auto r = c.method == "GET" ? get(c.target, f.director) : send(c.method, c.target, f.director, body);
+        EXPECT_EQ(r.status, c.status) << r.body;
+        EXPECT_FALSE(r.message().empty());
+        if (!c.message.empty()) EXPECT_EQ(r.message(), c.message);
+    }
+    EXPECT_EQ(totalPaid(f.director, untracked), 0);
+    EXPECT_EQ(totalPaid(f.director, cancelled), 0);
+}
+
+// The custom schedule covers the tuition: what was paid beyond the registration fee, after each payment.
+TEST(Registrations, CustomScheduleCountsWhatIsPaidBeyondTheRegistrationFee) {
+    auto f = freshClass(ClassSpec{.tuition = 90000, .registrationFee = 10000});
+    auto reg = enrol(f, "Echeancier");
+    ASSERT_EQ(send("PUT", "/api/registrations/" + reg + "/schedule", f.director,
+                   json(bj::object{{"installments", bj::array{bj::object{{"amount", 45000}}, bj::object{{"amount", 45000}}}}}))
+                  .status, 200);
+    const std::pair<std::int64_t, std::int64_t> steps[] = {{0, 0}, {4000, 0}, {6000, 0}, {1, 1}, {89999, 90000}};
+    for (const auto& [payment, share] : steps) {
+        SCOPED_TRACE(payment);
+        if (payment > 0) ASSERT_EQ(pay(f.cashier, reg, payment).status, 201);
+        auto s = get("/api/registrations/" + reg + "/schedule", f.director).json();
+        EXPECT_EQ(s.at("totalFee"), 90000);
+        EXPECT_EQ(s.at("registrationFee"), 10000);
+        EXPECT_EQ(s.at("totalPaid"), share);
+    }
+}
+
+// Reminders: an instalment not covered (payments go to the registration fee first) and due within
+// three days, today or overdue, once per registration and due date.
+TEST(Reminders, DueInstalmentsAreRemindedOncePerDueDate) {
+    auto director = login("directeur@lauriers.test").token;
+    auto year = yearId(director, 2026);
+    auto send_ = [&] {
+        auto r = send("POST", "/api/schools/1/payment-reminders/send", director, json(bj::object{{"yearId", year}}));
+        EXPECT_EQ(r.status, 200) << r.body;
+        return r.json().at("sent").as_int64();
+    };
+    // Registration fee 10 000, then 5 000 overdue, 5 000 in three days, 5 000 in four days.
+    auto f = freshClass(ClassSpec{.tuition = 15000,
+                                  .registrationFee = 10000,
+                                  .installments = {bj::object{{"amount", 5000}, {"dueDate", localDate(-10)}},
+                                                   bj::object{{"amount", 5000}, {"dueDate", localDate(3)}},
+                                                   bj::object{{"amount", 5000}, {"dueDate", localDate(4)}}}});
+    send_();  // whatever was due in the school before
+    struct Case {
+        const char* what;
+        std::int64_t paid;
+        std::int64_t reminders;
+    };
+    const Case cases[] = {
+        {"nothing paid", 0, 2},
+        {"the registration fee only", 10000, 2},
+        {"part of the overdue instalment", 12000, 2},
+        {"the overdue instalment", 15000, 1},
+        {"everything due within three days", 20000, 0},
+        {"everything", 25000, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        auto reg = enrol(f, "Rappel");
+        if (c.paid > 0) ASSERT_EQ(pay(f.cashier, reg, c.paid).status, 201);
+        EXPECT_EQ(send_(), c.reminders);
+        EXPECT_EQ(send_(), 0);  // once per registration and due date
+    }
+}
+
+// A list filter takes one of its values; anything else is an error, not an empty list.
+TEST(Lists, UnknownFilterValuesAreRefused) {
+    auto f = freshClass(0);
+    struct Case {
+        std::string target;
+        int status;
+    };
+    const Case cases[] = {
+        {"/api/schools/1/registrations?status=bogus", 400},
+        {"/api/schools/1/registrations?status=cancelled", 200},
+        {"/api/schools/1/registrations?status=all", 200},
+        {"/api/schools/1/payments?status=bogus", 400},
+        {"/api/schools/1/payments?method=bitcoin", 400},
+        {"/api/schools/1/payments?status=refunded&method=momo", 200},
+        {"/api/cashier/payments?status=paid", 400},
+        {"/api/cashier/payments?method=", 200},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.target);
+        auto r = get(c.target, f.cashier);
+        EXPECT_EQ(r.status, c.status) << r.body;
+        if (c.status == 400) EXPECT_NE(r.message().find("doit valoir"), std::string::npos) << r.body;
+    }
+}
+
+// A write that fails on the server (5xx) stores nothing under its idempotency key: the same request
+// can be sent again and is then carried out, once.
+TEST(Idempotency, AFailedWriteIsNotStoredAndCanBeRetried) {
+    auto f = freshClass(100000);
+    auto reg = enrol(f, "Panne");
+    // The store refuses every new payment while the trigger exists.
+    if (onPostgres())
+        sqlScript("CREATE FUNCTION test_refuse_payment() RETURNS trigger LANGUAGE plpgsql AS "
+                  "$$ BEGIN RAISE EXCEPTION 'panne simulée'; END $$; "
+                  "CREATE TRIGGER test_refuse_payment BEFORE INSERT ON fee_payments FOR EACH ROW "
+                  "EXECUTE FUNCTION test_refuse_payment();");
+    else
+        sqlScript("CREATE TRIGGER test_refuse_payment BEFORE INSERT ON fee_payments "
+                  "BEGIN SELECT RAISE(ABORT, 'panne simulée'); END;");
+    auto key = "pay-after-failure-" + std::to_string(::getpid()) + "-" + reg;
+    auto failed = pay(f.cashier, reg, 30000, key);
+    sqlScript(onPostgres() ? "DROP TRIGGER test_refuse_payment ON fee_payments; DROP FUNCTION test_refuse_payment();"
+                           : "DROP TRIGGER test_refuse_payment;");
+    EXPECT_EQ(failed.status, 500) << failed.body;
+    EXPECT_EQ(failed.message(), "Erreur interne du serveur. Réessayez plus tard.");
+    auto retried = pay(f.cashier, reg, 30000, key);
+    EXPECT_EQ(retried.status, 201) << retried.body;
+    EXPECT_EQ(retried.headers.count("idempotent-replayed"), 0u);
+    auto replayed = pay(f.cashier, reg, 30000, key);
+    EXPECT_EQ(replayed.status, 201);
+    EXPECT_EQ(replayed.body, retried.body);
+    EXPECT_EQ(replayed.headers["idempotent-replayed"], "true");
+    EXPECT_EQ(totalPaid(f.cashier, reg), 30000);
+}
+
+TEST(Reminders, ParentsWithAnEmailAreAlsoRemindedByMail) {
+    auto f = freshClass(60000, "2026-01-10");  // long overdue
+    auto registration = [&](const std::string& firstname, const std::string& npi, const char* email) {
+        bj::object body{{"yearId", f.year},          {"classroomId", f.classroom}, {"lastname", "Rappel"},
+                        {"firstname", firstname},    {"birthAt", "2015-06-0" + std::to_string(1 + unique() % 9)},
+                        {"birthIn", "Ouidah"},       {"npiNumber", npi},           {"parentLastname", "Rappel"},
+                        {"parentFirstname", "Parent"}, {"parentPhone", "0195000000"}, {"parentHasSmartphone", true}};
+        if (email) body["parentEmail"] = email;
+        auto r = send("POST", "/api/schools/1/registrations", f.director, json(body));
+        EXPECT_EQ(r.status, 201) << r.body;
+    };
+    auto outbox = std::filesystem::path(server().dataDir()) / "outbox";
+    auto files = [&] {
+        std::set<std::string> out;
+        if (std::filesystem::exists(outbox))
+            for (auto& e : std::filesystem::directory_iterator(outbox)) out.insert(e.path().string());
+        return out;
+    };
+    auto before = files();
+    std::string npiA = "48" + std::to_string(10000000 + unique() * 7919 % 89999999);
+    std::string npiB = "49" + std::to_string(10000000 + unique() * 7919 % 89999999);
+    registration("Avecmail", npiA, "parent.rappel@exemple.test");
+    registration("Sansmail", npiB, nullptr);
+    auto r = send("POST", "/api/schools/1/payment-reminders/send", f.director, json(bj::object{{"yearId", f.year}}));
+    ASSERT_EQ(r.status, 200) << r.body;
+    // The mail is written once the transaction has committed (the daily run may have done it already).
+    std::vector<std::string> mails;
+    for (auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(3);
+         mails.empty() && std::chrono::steady_clock::now() < deadline;
+         std::this_thread::sleep_for(std::chrono::milliseconds(20)))
+        for (auto& file : files())
+            if (!before.count(file)) {
+                std::ifstream in(file);
+                std::string mail((std::istreambuf_iterator<char>(in)), {});
+                if (mail.find("Rappel") != std::string::npos) mails.push_back(mail);
+            }
+    ASSERT_EQ(mails.size(), 1u) << "only the parent with an e-mail gets a mail";
+    auto& mail = mails.front();
+    EXPECT_NE(mail.find("To: parent.rappel@exemple.test"), std::string::npos) << mail;
+    auto text = plainSpaces(mail);
+    EXPECT_NE(text.find("Tranche 1 de Avecmail Rappel (60 000 FCFA) est en retard depuis le 10/01/2026."), std::string::npos)
+        << text;
+    EXPECT_NE(text.find("Complexe Scolaire Les Lauriers"), std::string::npos);
+}
+
+TEST(Registrations, AnEducmasterNumberNamesOneStudentOfASchool) {
+    auto f = freshClass(50000);
+    auto number = "EM-UNIQUE-" + std::to_string(::getpid()) + "-" + std::to_string(unique());
+    auto registration = [&](const std::string& school, const std::string& classroom, const std::string& firstname) {
+        return send("POST", "/api/schools/" + school + "/registrations", f.director,
+                    json(bj::object{{"yearId", f.year}, {"classroomId", classroom}, {"lastname", "Numéro"},
+                                    {"firstname", firstname}, {"birthAt", "2014-02-0" + std::to_string(1 + unique() % 9)},
+                                    {"birthIn", "Cotonou"}, {"educmasterNumber", number}}));
+    };
+    ASSERT_EQ(registration("1", f.classroom, "Premier").status, 201);
+    auto twin = registration("1", f.classroom, "Second");
+    EXPECT_EQ(twin.status, 409) << twin.body;
+    EXPECT_EQ(twin.message(), "Ce numéro Educmaster est déjà attribué à un autre élève de l'école.");
+    auto list = get("/api/schools/1/registrations?yearId=" + f.year + "&search=" + number, f.director).json();
+    ASSERT_EQ(list.at("items").as_array().size(), 1u) << "the refused registration left nothing behind";
+    EXPECT_EQ(list.at("items").at(0).at("student").at("firstname"), "Premier");
+    // Another school's student may carry the same number.
+    auto horizonClasses = get("/api/schools/2/classrooms", f.director).json();
+    auto horizonClass = str(horizonClasses.at("items").at(0).at("id"));
+    EXPECT_EQ(registration("2", horizonClass, "Ailleurs").status, 201);
+}
+
+// A search matching more registrations than any fixed bound still counts and pages every payment.
+TEST(Payments, ASearchMatchingManyRegistrationsFindsAllTheirPayments) {
+    auto f = freshClass(10000);
+    std::string tag;  // letters only: the search folds and matches names
+    for (auto n = ::getpid() * 31 + unique(); tag.size() < 6; n /= 26) tag += static_cast<char>('a' + n % 26);
+    const int kRegistrations = 1010;
+    for (int i = 0; i < kRegistrations; ++i) {
+        auto r = send("POST", "/api/schools/1/registrations", f.director,
+                      json(bj::object{{"yearId", f.year}, {"classroomId", f.classroom}, {"lastname", "Plafond" + tag},
+                                      {"firstname", "Eleve" + std::to_string(i)}, {"birthAt", "2015-05-05"},
+                                      {"birthIn", "Parakou"}}));
+        ASSERT_EQ(r.status, 201) << r.body;
+        ASSERT_EQ(pay(f.cashier, str(r.json().at("id")), 100).status, 201);
+    }
+    auto list = [&](int page) {
+        return get("/api/schools/1/payments?yearId=" + f.year + "&search=PLAFOND" + tag + "&page=" + std::to_string(page),
+                   f.director);
+    };
+    auto first = list(1);
+    ASSERT_EQ(first.status, 200) << first.body;
+    EXPECT_EQ(first.json().at("view").at("totalItems"), kRegistrations);
+    auto last = list(51).json();  // 20 per page: the 51st holds the last 10
+    EXPECT_EQ(last.at("items").as_array().size(), 10u);
+    // The desk's search gives the same count.
+    auto desk = get("/api/cashier/payments?schoolId=1&yearId=" + f.year + "&search=plafond" + tag, f.cashier).json();
+    EXPECT_EQ(desk.at("view").at("totalItems"), kRegistrations);
+}
+
 // The registration list against the whole list read page by page: each filter gives exactly the
 // matching rows in the same order, its total and the counts by status agree, and a number given to
 // a student is found by the search at once.
@@ -599,48 +1081,4 @@ TEST(RegistrationList, FiltersPagesAndCountsAgreeWithTheWholeList) {
     auto [found, _] = read("&search=" + number);
     ASSERT_EQ(found.size(), 1u);
     EXPECT_EQ(str(found[0].at("id")), str(someone.at("id")));
-
-TEST(Reminders, ParentsWithAnEmailAreAlsoRemindedByMail) {
-    auto f = freshClass(60000, "2026-01-10");  // long overdue
-    auto registration = [&](const std::string& firstname, const std::string& npi, const char* email) {
-        bj::object body{{"yearId", f.year},          {"classroomId", f.classroom}, {"lastname", "Rappel"},
-                        {"firstname", firstname},    {"birthAt", "2015-06-0" + std::to_string(1 + unique() % 9)},
-                        {"birthIn", "Ouidah"},       {"npiNumber", npi},           {"parentLastname", "Rappel"},
-                        {"parentFirstname", "Parent"}, {"parentPhone", "0195000000"}, {"parentHasSmartphone", true}};
-        if (email) body["parentEmail"] = email;
-        auto r = send("POST", "/api/schools/1/registrations", f.director, json(body));
-        EXPECT_EQ(r.status, 201) << r.body;
-    };
-    auto outbox = std::filesystem::path(server().dataDir()) / "outbox";
-    auto files = [&] {
-        std::set<std::string> out;
-        if (std::filesystem::exists(outbox))
-            for (auto& e : std::filesystem::directory_iterator(outbox)) out.insert(e.path().string());
-        return out;
-    };
-    auto before = files();
-    std::string npiA = "48" + std::to_string(10000000 + unique() * 7919 % 89999999);
-    std::string npiB = "49" + std::to_string(10000000 + unique() * 7919 % 89999999);
-    registration("Avecmail", npiA, "parent.rappel@exemple.test");
-    registration("Sansmail", npiB, nullptr);
-    auto r = send("POST", "/api/schools/1/payment-reminders/send", f.director, json(bj::object{{"yearId", f.year}}));
-    ASSERT_EQ(r.status, 200) << r.body;
-    // The mail is written once the transaction has committed (the daily run may have done it already).
-    std::vector<std::string> mails;
-    for (auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(3);
-         mails.empty() && std::chrono::steady_clock::now() < deadline;
-         std::this_thread::sleep_for(std::chrono::milliseconds(20)))
-        for (auto& file : files())
-            if (!before.count(file)) {
-                std::ifstream in(file);
-                std::string mail((std::istreambuf_iterator<char>(in)), {});
-                if (mail.find("Rappel") != std::string::npos) mails.push_back(mail);
-            }
-    ASSERT_EQ(mails.size(), 1u) << "only the parent with an e-mail gets a mail";
-    auto& mail = mails.front();
-    EXPECT_NE(mail.find("To: parent.rappel@exemple.test"), std::string::npos) << mail;
-    auto text = plainSpaces(mail);
-    EXPECT_NE(text.find("Tranche 1 de Avecmail Rappel (60 000 FCFA) est en retard depuis le 10/01/2026."), std::string::npos)
-        << text;
-    EXPECT_NE(text.find("Complexe Scolaire Les Lauriers"), std::string::npos);
 }

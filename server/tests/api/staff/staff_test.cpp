@@ -575,3 +575,149 @@ TEST(Settings, PayrollSettingsKeepDecimalsExactly) {
     EXPECT_EQ(send("POST", url, f.director, body(1.5, 100.001, 20)).status, 422);
     EXPECT_EQ(send("POST", url, login("comptable@lauriers.test").token, body(1.5, 5, 20)).status, 403);
 }
+
+namespace {
+// The open recruitment of Lauriers (demo): a candidate form with its required documents (CV, diploma).
+struct LauriersRecruitment {
+    std::string school, director, cv, diploma;
+    LauriersRecruitment() {
+        Fixture f;
+        school = f.lauriers;
+        director = f.director;
+        auto docs = get("/api/schools/" + school + "/teacher-required-documents", director).json();
+        for (auto& d : docs.at("items").as_array()) {
+            if (d.at("name") == "CV") cv = str(d.at("id"));
+            if (d.at("name") == "Diplôme") diploma = str(d.at("id"));
+        }
+        EXPECT_FALSE(cv.empty() || diploma.empty());
+    }
+    std::int64_t applications() const {
+        auto list = get("/api/schools/" + school + "/teacher-applications?limit=1", director);
+        EXPECT_EQ(list.status, 200) << list.body;
+        return list.json().at("view").at("totalItems").as_int64();
+    }
+};
+
+std::string pdfOfSize(std::size_t n) {
+    std::string d = "%PDF-1.4\n";
+    d.resize(n, 'x');
+    return d;
+}
+}  // namespace
+
+// The public form takes what its route allows (documents of 5 MiB each), not the default 1 MiB of
+// the API; its files are served with headers that keep a browser from running them.
+TEST(Recruitment, DocumentsUpToTheirLimitAndServedSafely) {
+    LauriersRecruitment r;
+    auto before = r.applications();
+    struct Case {
+        const char* what;
+        std::string cv;
+        int status;
+        const char* says;
+    };
+    const Case cases[] = {
+        {"an empty CV", "", 422, "Le document « CV » est obligatoire."},
+        {"a CV above 5 MiB", pdfOfSize((5 << 20) + 1), 422, "Le document « CV » dépasse 5 Mo."},
+        {"a real CV of 2 MB", pdfOfSize(2'000'000), 201, "Votre candidature a bien été envoyée."},
+    };
+    int n = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        auto form = candidate("52000000" + std::to_string(10 + n++));
+        form.file("document_" + r.cv, "cv.pdf", c.cv);
+        form.file("document_" + r.diploma, "diplome.pdf", "%PDF-1.4\n%diplome\n");
+        auto sent = form.post(r.school);
+        EXPECT_EQ(sent.status, c.status) << sent.body.substr(0, 300);
+        EXPECT_NE(sent.body.find(c.says), std::string::npos);
+    }
+    EXPECT_EQ(r.applications(), before + 1);
+    // The stored CV is served as a download that cannot be sniffed or scripted.
+    auto list = get("/api/schools/" + r.school + "/teacher-applications?search=5200000012", r.director).json();
+    ASSERT_EQ(list.at("items").as_array().size(), 1u);
+    auto detail = get("/api/teacher-applications/" + str(list.at("items").at(0).at("id")), r.director).json();
+    std::string cvFile;
+    for (auto& d : detail.at("application").at("documents").as_array())
+        if (d.at("requiredDocument").at("name") == "CV") cvFile = str(d.at("media").at("filename"));
+    auto file = server().call("GET", "/uploads/" + cvFile);
+    EXPECT_EQ(file.status, 200);
+    EXPECT_EQ(file.body.size(), 2'000'000u);
+    EXPECT_EQ(file.headers["x-content-type-options"], "nosniff");
+    EXPECT_NE(file.headers["content-security-policy"].find("sandbox"), std::string::npos);
+    EXPECT_NE(file.headers["content-disposition"].find("attachment"), std::string::npos);
+}
+
+// A form field or a file name that is not UTF-8 text is refused (400) and nothing is stored, so the
+// applications list stays valid JSON.
+TEST(Recruitment, FieldsAndFileNamesMustBeUtf8) {
+    LauriersRecruitment r;
+    auto before = r.applications();
+    struct Case {
+        const char* what;
+        std::string lastname, filename;
+    };
+    const Case cases[] = {
+        {"a name in Latin-1", "Hou\xE9nou", "cv.pdf"},
+        {"a NUL in a name", std::string("Hou\0nou", 7), "cv.pdf"},
+        {"a file name in Latin-1", "Houenou", "cv-\xE9t\xE9.pdf"},
+    };
+    int n = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        auto form = candidate("53000000" + std::to_string(10 + n++));
+        form.field("lastname", c.lastname);  // the last value of a field is the one read
+        form.file("document_" + r.cv, c.filename, "%PDF-1.4\n%cv\n");
+        form.file("document_" + r.diploma, "diplome.pdf", "%PDF-1.4\n%diplome\n");
+        auto sent = form.post(r.school);
+        EXPECT_EQ(sent.status, 400) << sent.body.substr(0, 300);
+        EXPECT_NE(sent.body.find("UTF-8"), std::string::npos);
+    }
+    EXPECT_EQ(r.applications(), before);
+}
+
+// Pay settings: rates are amounts, the coefficient goes from 1 to 10 and the tax rate from 0 to 100;
+// absurd values are refused and leave the stored settings as they were.
+TEST(Settings, PayrollSettingsRefuseAbsurdValues) {
+    Fixture f;
+    auto url = "/api/schools/" + f.horizon + "/payroll-settings";
+    auto save = [&](bj::value rate, bj::value coefficient, bj::value tax) {
+        return send("POST", url, f.director,
+                    json(bj::object{{"defaultHourlyRates", bj::array{bj::object{{"level", "6e"}, {"rate", rate}}}},
+                                    {"extraSessionCoefficient", coefficient}, {"payrollGenerationDay", 10},
+                                    {"calculationPeriod", "monthly"}, {"taxRate", tax}}));
+    };
+    ASSERT_EQ(save(3000, 1.5, 2.5).status, 200);
+    auto stored = get(url, f.director).json().at("settings");
+    struct Case {
+        const char* what;
+        bj::value rate, coefficient, tax;
+        int status;
+    };
+    const Case cases[] = {
+        {"tax rate 1e20", 3000, 1.5, 1e20, 422},
+        {"tax rate as a huge integer", 3000, 1.5, bj::parse("9223372036854775807"), 422},
+        {"tax rate above 100", 3000, 1.5, 100.01, 422},
+        {"coefficient 1e20", 3000, 1e20, 2.5, 422},
+        {"coefficient above 10", 3000, 10.1, 2.5, 422},
+        {"coefficient below 1", 3000, 0.9, 2.5, 422},
+        {"coefficient as a flag", 3000, true, 2.5, 400},
+        {"rate beyond int64", bj::parse("10000000000000000000"), 1.5, 2.5, 422},
+        {"rate above the maximum amount", 1000000001, 1.5, 2.5, 422},
+        {"fractional rate", "2500.5", 1.5, 2.5, 422},
+        {"negative rate", -2500, 1.5, 2.5, 422},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        auto r = save(c.rate, c.coefficient, c.tax);
+        EXPECT_EQ(r.status, c.status) << r.body;
+        EXPECT_FALSE(r.message().empty());
+        EXPECT_EQ(get(url, f.director).json().at("settings"), stored);
+    }
+    // The edges are accepted, rates also as texts of whole francs.
+    auto edge = save("1000000000", 10, 100);
+    EXPECT_EQ(edge.status, 200) << edge.body;
+    auto s = get(url, f.director).json().at("settings");
+    EXPECT_EQ(s.at("defaultHourlyRates").at(0).at("rate"), 1000000000);
+    EXPECT_EQ(s.at("extraSessionCoefficient"), 10);
+    EXPECT_EQ(s.at("taxRate"), 100);
+}
