@@ -129,12 +129,12 @@ Updater::~Updater() { shutdown(); }
 
 void Updater::shutdown() {
   cancel_ = true;
-  std::vector<std::thread> workers;
+  std::vector<Worker> workers;
   {
     std::lock_guard lock(workers_mutex_);
     workers.swap(workers_);
   }
-  for (auto& worker : workers) worker.join();
+  for (auto& worker : workers) worker.thread.join();
 }
 
 bool Updater::can_self_update() const { return options_.installation && can_replace(*options_.installation); }
@@ -149,14 +149,23 @@ void Updater::run_in_background(const bridge::Call& call, std::function<void()> 
     call.reject("l'application se ferme");
     return;
   }
-  workers_.emplace_back([call, work = std::move(work)] {
+  // Threads that have finished are joined here, so that they do not pile up.
+  std::erase_if(workers_, [](Worker& worker) {
+    if (!worker.done->load()) return false;
+    worker.thread.join();
+    return true;
+  });
+  auto done = std::make_shared<std::atomic<bool>>(false);
+  std::thread thread([call, work = std::move(work), done] {
     try {
       work();
     } catch (const std::exception& error) {
       std::fprintf(stderr, "norbela: mise à jour : %s\n", error.what());
       call.reject(error.what());
     }
+    *done = true;
   });
+  workers_.push_back({std::move(thread), std::move(done)});
 }
 
 template <typename T>

@@ -78,8 +78,12 @@ class Updater {
   std::atomic<bool> cancel_{false};
   std::atomic<bool> busy_{false};
   std::atomic<bool> installed_{false};
+  struct Worker {
+    std::thread thread;
+    std::shared_ptr<std::atomic<bool>> done;
+  };
   std::mutex workers_mutex_;
-  std::vector<std::thread> workers_;
+  std::vector<Worker> workers_;
 };
 
 }  // namespace norbela::updater
