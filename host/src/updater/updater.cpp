@@ -177,7 +177,8 @@ std::shared_ptr<T> Updater::resource(const bridge::json::object& args, std::stri
 }
 
 void Updater::check(const bridge::Call& call) {
-  if (options_.installation) {
+  // What earlier runs left behind goes once per run, before anything of this run is written.
+  if (options_.installation && !swept_.exchange(true)) {
     const Exclusive alone(busy_);
     if (alone.owned()) remove_work_folders(*options_.installation);
   }
@@ -260,6 +261,10 @@ void Updater::install(const Release& release, Package& package) {
   exchange_with_installation(*options_.installation, staged);
   installed_ = true;
   step(InstallStep::Exchanged);
+  // The work folder now holds the previous version: gone before the answer.
+  std::error_code removed;
+  fs::remove_all(package.work, removed);
+  package.work.clear();
 }
 
 void Updater::register_commands(bridge::CommandBridge& bridge) {

@@ -78,6 +78,7 @@ class Updater {
   std::atomic<bool> cancel_{false};
   std::atomic<bool> busy_{false};
   std::atomic<bool> installed_{false};
+  std::atomic<bool> swept_{false};
   struct Worker {
     std::thread thread;
     std::shared_ptr<std::atomic<bool>> done;
