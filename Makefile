@@ -1,5 +1,8 @@
-# The two commands of the README: `make run` and `make test`. See scripts/ for what they do.
-.PHONY: run test bench build clean
+# The commands of the README: `make run`, `make test`, `make install`. See scripts/ for what they do.
+.PHONY: run test bench build install clean
+
+# Where `make install` puts the desktop application (a folder the user can write, for self-update).
+PREFIX ?= $(HOME)/.local/opt/norbela
 
 run:
 	@scripts/run.sh
@@ -12,6 +15,9 @@ bench:
 
 build:
 	@scripts/build.sh
+
+install:
+	@scripts/install.sh "$(PREFIX)"
 
 clean:
 	rm -rf build client/dist

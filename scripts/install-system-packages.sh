@@ -12,6 +12,8 @@ PACKAGES=(
   libcairo2-dev libpango1.0-dev fonts-dejavu-core fonts-noto-color-emoji
   # host
   libwebkit2gtk-4.1-dev libgtk-3-dev libbrotli-dev libcurl4-openssl-dev libarchive-dev
+  # releases: signing packages, and the update tests' signatures
+  minisign
   # tests and benchmarks
   googletest libgtest-dev libgmock-dev
   webkit2gtk-driver xvfb xauth dbus-daemon xdotool matchbox-window-manager chromium chromium-driver poppler-utils wrk python3 sqlite3

@@ -5,6 +5,7 @@ import { QueryCache, persistOptions, saveCacheWhenPageHides } from '@/core/cache
 import { SessionStore } from '@/core/session/SessionStore';
 import { startQueueReplay } from '@/core/offline/sync';
 import { Toaster } from '@/shared/toast';
+import { UpdatePrompt } from '@/core/update';
 import { App } from './App';
 import './styles.css';
 
@@ -18,6 +19,7 @@ createRoot(document.getElementById('root')!).render(
     <PersistQueryClientProvider client={QueryCache} persistOptions={persistOptions} onSuccess={startQueueReplay} onError={startQueueReplay}>
       <App />
       <Toaster />
+      <UpdatePrompt />
     </PersistQueryClientProvider>
   </StrictMode>,
 );

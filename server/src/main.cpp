@@ -38,6 +38,8 @@ Options (et variables d'environnement) :
   --listen HÔTE:PORT    NORBELA_LISTEN     défaut 127.0.0.1:8765
   --data-dir DOSSIER    NORBELA_DATA_DIR   défaut ./var (clé de signature, outbox, fichiers déposés)
   --ui-dir DOSSIER      NORBELA_UI_DIR     sert aussi l'interface construite (repli sur index.html)
+  --releases-dir DOSSIER NORBELA_RELEASES_DIR versions publiées de l'application de bureau (latest.json et
+                        paquets signés, servis sous /releases/ ; défaut DOSSIER_DE_DONNÉES/releases)
   --threads N           NORBELA_THREADS    fils réseau (défaut : un par cœur)
   --workers N           NORBELA_WORKERS    fils de traitement des requêtes (défaut : 4 par fil réseau)
   --public-url URL      NORBELA_PUBLIC_URL adresse publique utilisée dans les courriels
@@ -150,6 +152,7 @@ int main(int argc, char** argv) {
         s.database = opt("database", "NORBELA_DATABASE", "sqlite:" + (std::filesystem::path(s.dataDir) / "norbela.db").string());
         s.listen = opt("listen", "NORBELA_LISTEN", "127.0.0.1:8765");
         s.uiDir = opt("ui-dir", "NORBELA_UI_DIR");
+        s.releasesDir = opt("releases-dir", "NORBELA_RELEASES_DIR", (std::filesystem::path(s.dataDir) / "releases").string());
         s.publicUrl = opt("public-url", "NORBELA_PUBLIC_URL");
         s.uiOrigins = splitComma(env("NORBELA_UI_ORIGINS"));
         s.demoPassword = env("NORBELA_DEMO_PASSWORD", s.demoPassword);

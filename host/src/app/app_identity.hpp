@@ -4,11 +4,13 @@
 #include <array>
 #include <string_view>
 
+#include "build_settings.hpp"
+
 namespace norbela::app {
 
 struct AppIdentity {
   std::string_view product_name = "Norbela";
-  std::string_view version = "0.2.0";
+  std::string_view version = build_settings::kVersion;  // "0.2.0"
   std::string_view identifier = "com.quorat.norbela";
   std::string_view authors = "Quorat";
   std::string_view description = "Application de gestion scolaire Norbela";

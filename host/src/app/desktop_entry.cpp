@@ -66,6 +66,14 @@ int install_desktop_entry(const Environment& env) {
     std::cerr << "norbela: dossier personnel inconnu (HOME n'est pas défini)\n";
     return 1;
   }
+  // The icons of the installation, where the desktop looks for "Icon=norbela".
+  const auto icons = executable.parent_path().parent_path() / "share/icons";
+  if (executable.parent_path().filename() == "bin" && fs::is_directory(icons, ec)) {
+    fs::create_directories(folder / "icons", ec);
+    fs::copy(icons, folder / "icons", fs::copy_options::recursive | fs::copy_options::overwrite_existing, ec);
+    if (ec) std::cerr << "norbela: icônes non copiées : " << ec.message() << '\n';
+    else run_program({"gtk-update-icon-cache", "-q", "-t", (folder / "icons/hicolor").string()});
+  }
   folder /= "applications";
   fs::create_directories(folder, ec);
   const auto file = folder / "norbela.desktop";

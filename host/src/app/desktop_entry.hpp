@@ -12,7 +12,9 @@ namespace norbela::app {
 std::string desktop_entry_text(std::string_view executable);
 
 // Writes $XDG_DATA_HOME/applications/norbela.desktop (default ~/.local/share) and makes it the
-// handler of norbela:// links. Returns the exit status; reports in French on standard error.
+// handler of norbela:// links; when the executable belongs to an installation (<root>/bin/norbela),
+// also copies <root>/share/icons into $XDG_DATA_HOME/icons. Returns the exit status; reports in
+// French on standard error.
 int install_desktop_entry(const Environment& env);
 
 }  // namespace norbela::app

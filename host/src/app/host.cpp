@@ -5,6 +5,7 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <memory>
 #include <stdexcept>
 
@@ -13,6 +14,8 @@
 #include "bridge/host_commands.hpp"
 #include "platform/platform.hpp"
 #include "scheme/asset_server.hpp"
+#include "updater/manifest.hpp"
+#include "updater/test_overrides.hpp"
 #include "updater/updater.hpp"
 
 namespace norbela::app {
@@ -48,21 +51,56 @@ platform::WindowSetup window_setup(const AppConfiguration& config, const scheme:
   return setup;
 }
 
+updater::UpdaterOptions update_options(const AppConfiguration& config, const std::filesystem::path& executable) {
+  updater::UpdaterOptions options;
+  options.settings = config.updater;
+  options.current_version = std::string(config.identity.version);
+  options.platform_keys = updater::build_platform_keys();
+  options.installation = updater::find_installation(executable);
+  updater::apply_test_overrides(options);
+  return options;
+}
+
+// Starts `executable` in place of this process, with the options of this launch but no deep link.
+[[noreturn]] void restart_as(const std::filesystem::path& executable, int argc, char** argv) {
+  auto args = restart_arguments(std::vector<std::string>(argv + 1, argv + argc));
+  std::vector<char*> list{const_cast<char*>(executable.c_str())};
+  for (auto& arg : args) list.push_back(arg.data());
+  list.push_back(nullptr);
+  execv(executable.c_str(), list.data());
+  throw std::runtime_error("restart failed: " + executable.string() + ": " + std::strerror(errno));
+}
+
 }  // namespace
 
 int run_host(const AppConfiguration& config, int argc, char** argv) {
   const scheme::EmbeddedAssetTable table(config.assets);
   scheme::AssetServer assets(table, config.content_security_policy);
 
+  // Taken now: once an update has replaced the installation, this process's file is gone and the
+  // restart starts the installed executable, the new version.
+  const auto executable = updater::running_executable();
+  const auto resources = std::make_shared<bridge::ResourceTable>();
+  updater::Updater updater(update_options(config, executable), resources);
+  const auto installation = updater::find_installation(executable);
+  const auto restart_target = installation ? installation->executable : executable;
+
   bool restart = false;
   std::unique_ptr<platform::Application> application;
   bridge::CommandBridge bridge;
   bridge::register_host_commands(
       bridge,
-      {.restart = [&] { restart = true; application->quit(0); },
-       .exit = [&](int code) { application->quit(code); }},
-      std::make_shared<bridge::ResourceTable>());
-  updater::register_updater_commands(bridge, config.updater);
+      {.restart =
+           [&] {
+             if (restart_target.empty() || access(restart_target.c_str(), X_OK) != 0)
+               throw std::runtime_error("redémarrage automatique impossible, fermez puis rouvrez l'application");
+             restart = true;
+             application->quit(0);
+           },
+       .exit = [&](int code) { application->quit(code); },
+       .can_self_update = [&] { return updater.can_self_update(); }},
+      resources);
+  updater.register_commands(bridge);
 
   // A later launch with a deep link: show that route in the running window.
   auto router = [](const std::vector<std::string>& args) -> std::string {
@@ -76,12 +114,10 @@ int run_host(const AppConfiguration& config, int argc, char** argv) {
 
   application = platform::create_application(window_setup(config, table), assets, bridge, router);
   const int status = application->run(argc, argv);
+  updater.shutdown();  // its workers answer through the page, which goes away with the application
   application.reset();
 
-  if (restart) {
-    execv("/proc/self/exe", argv);
-    throw std::runtime_error(std::string("restart failed: ") + std::strerror(errno));
-  }
+  if (restart) restart_as(restart_target, argc, argv);
   return status;
 }
 

@@ -6,7 +6,8 @@
 namespace norbela::app {
 
 // Opens the window `main` and runs the event loop until it closes. When the page asked for a
-// restart, starts the same executable again (does not return then). Throws on failure.
+// restart, starts the installed executable again (the new version after an update; does not
+// return then). Throws on failure.
 int run_host(const AppConfiguration& config, int argc, char** argv);
 
 }  // namespace norbela::app

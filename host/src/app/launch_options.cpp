@@ -58,6 +58,13 @@ LaunchOptions parse_launch_options(const std::vector<std::string>& args, bool au
   return options;
 }
 
+std::vector<std::string> restart_arguments(const std::vector<std::string>& args) {
+  std::vector<std::string> kept;
+  for (const auto& arg : args)
+    if (arg == "--automation") kept.push_back(arg);
+  return kept;
+}
+
 std::string app_url(std::string_view route) {
   std::string url = "app://localhost";
   if (!route.starts_with('/')) url += '/';

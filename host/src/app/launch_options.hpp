@@ -21,6 +21,9 @@ std::optional<std::string> route_from_deep_link(std::string_view link);
 // `args` without the program name. Throws std::invalid_argument for an unknown option or a bad link.
 LaunchOptions parse_launch_options(const std::vector<std::string>& args, bool automation_from_environment);
 
+// The arguments a restart passes on: the options, never a deep link (it was meant for one launch).
+std::vector<std::string> restart_arguments(const std::vector<std::string>& args);
+
 // The page address for a route: "/enseignant/dashboard" -> "app://localhost/enseignant/dashboard".
 std::string app_url(std::string_view route);
 

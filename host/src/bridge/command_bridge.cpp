@@ -1,5 +1,6 @@
 #include "bridge/command_bridge.hpp"
 
+#include <atomic>
 #include <exception>
 #include <mutex>
 
@@ -50,28 +51,29 @@ void Channel::send(const json::value& message) const {
                   "," + json::serialize(message) + ")");
 }
 
+// Shared by the copies of a Call. When the last copy goes away unanswered (a handler dropped the
+// call, or a worker ended without answering), the page's promise is rejected so that it settles.
 struct Call::State {
+  State(platform::ScriptBridge& page, std::optional<std::uint64_t> id) : page(&page), id(id) {}
+  ~State() { answer(false, json::serialize(json::string("commande terminée sans réponse"))); }
+  State(const State&) = delete;
+  State& operator=(const State&) = delete;
+
+  void answer(bool ok, const std::string& value) {
+    if (answered.exchange(true)) return;
+    page->evaluate("window.__NORBELA__.__reply(" + id_text(id) + (ok ? ",true," : ",false,") + value + ")");
+  }
+
   platform::ScriptBridge* page;
   std::optional<std::uint64_t> id;
-  std::once_flag answered;
+  std::atomic<bool> answered{false};
 };
 
-Call::Call(platform::ScriptBridge& page, std::optional<std::uint64_t> id)
-    : state_(std::make_shared<State>(&page, id)) {}
+Call::Call(platform::ScriptBridge& page, std::optional<std::uint64_t> id) : state_(std::make_shared<State>(page, id)) {}
 
-void Call::resolve(const json::value& value) const {
-  std::call_once(state_->answered, [&] {
-    state_->page->evaluate("window.__NORBELA__.__reply(" + id_text(state_->id) + ",true," + json::serialize(value) +
-                           ")");
-  });
-}
+void Call::resolve(const json::value& value) const { state_->answer(true, json::serialize(value)); }
 
-void Call::reject(std::string_view message) const {
-  std::call_once(state_->answered, [&] {
-    state_->page->evaluate("window.__NORBELA__.__reply(" + id_text(state_->id) + ",false," +
-                           json::serialize(json::string(message)) + ")");
-  });
-}
+void Call::reject(std::string_view message) const { state_->answer(false, json::serialize(json::string(message))); }
 
 std::optional<Channel> Call::channel(const json::object& args, std::string_view name) const {
   const auto* value = args.if_contains(name);

@@ -52,7 +52,9 @@ class Channel {
   std::shared_ptr<std::mutex> mutex_;
 };
 
-// The answer of one command. Copyable; the first resolve/reject wins; thread-safe.
+// The answer of one command. Copyable; the first resolve/reject wins; thread-safe. When the last
+// copy is destroyed unanswered, the call is rejected ("commande terminée sans réponse"), so that
+// the page's promise always settles; the page (ScriptBridge) must outlive every copy.
 class Call {
  public:
   Call(platform::ScriptBridge& page, std::optional<std::uint64_t> id);

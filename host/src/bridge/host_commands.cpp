@@ -4,11 +4,18 @@
 
 namespace norbela::bridge {
 
-std::uint32_t ResourceTable::add(std::shared_ptr<void> resource) {
+std::uint32_t ResourceTable::add_entry(Entry entry) {
   std::lock_guard lock(mutex_);
   const auto rid = next_++;
-  resources_.emplace(rid, std::move(resource));
+  resources_.emplace(rid, std::move(entry));
   return rid;
+}
+
+std::optional<ResourceTable::Entry> ResourceTable::find(std::uint32_t rid) const {
+  std::lock_guard lock(mutex_);
+  const auto found = resources_.find(rid);
+  if (found == resources_.end()) return std::nullopt;
+  return found->second;
 }
 
 bool ResourceTable::close(std::uint32_t rid) {
@@ -21,9 +28,6 @@ std::size_t ResourceTable::size() const {
   return resources_.size();
 }
 
-namespace {
-
-// An integer argument within [min, max], or nothing.
 std::optional<std::int64_t> integer_arg(const json::object& args, std::string_view name, std::int64_t min,
                                         std::int64_t max) {
   const auto* value = args.if_contains(name);
@@ -37,15 +41,15 @@ std::optional<std::int64_t> integer_arg(const json::object& args, std::string_vi
   return number;
 }
 
-}  // namespace
-
 void register_host_commands(CommandBridge& bridge, ProcessControl process, std::shared_ptr<ResourceTable> resources) {
-  // This build can always replace itself; any argument is ignored.
-  bridge.add("can_self_update", [](const json::object&, const Call& call) { call.resolve(true); });
+  // Whether the update prompt may offer to install; any argument is ignored.
+  bridge.add("can_self_update", [can = process.can_self_update](const json::object&, const Call& call) {
+    call.resolve(can());
+  });
 
   bridge.add("plugin:process|restart", [restart = process.restart](const json::object&, const Call& call) {
-    call.resolve(nullptr);
     restart();
+    call.resolve(nullptr);
   });
 
   bridge.add("plugin:process|exit", [exit = process.exit](const json::object& args, const Call& call) {

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <optional>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -21,12 +23,30 @@ struct Bridge {
   CommandBridge bridge;
   RecordingPage page;
   int restarts = 0;
+  bool restart_fails = false;
+  bool replaceable = true;
   std::vector<int> exits;
   std::shared_ptr<ResourceTable> resources = std::make_shared<ResourceTable>();
+  norbela::updater::Updater updater{options(), resources};
+
+  static norbela::updater::UpdaterOptions options() {
+    norbela::updater::UpdaterOptions options;
+    options.settings = {"https://x.test/releases/latest.json", ""};
+    options.current_version = "0.2.0";
+    return options;
+  }
 
   Bridge() {
-    register_host_commands(bridge, {[this] { ++restarts; }, [this](int code) { exits.push_back(code); }}, resources);
-    norbela::updater::register_updater_commands(bridge, {"https://x.test/releases/latest.json", ""});
+    register_host_commands(bridge,
+                           {.restart =
+                                [this] {
+                                  if (restart_fails) throw std::runtime_error("exécutable introuvable");
+                                  ++restarts;
+                                },
+                            .exit = [this](int code) { exits.push_back(code); },
+                            .can_self_update = [this] { return replaceable; }},
+                           resources);
+    updater.register_commands(bridge);
   }
   std::string send(std::string_view message) {
     page.scripts.clear();
@@ -75,9 +95,9 @@ TEST(BridgeDispatch, answers_every_message_once) {
        "window.__NORBELA__.__reply(2,true,true)"},
       {R"({"id":3,"cmd":"plugin:shell|open","args":{"path":"/bin/sh"}})",
        "window.__NORBELA__.__reply(3,false,\"commande non autorisée : plugin:shell|open\")"},
-      {R"({"id":4,"cmd":"plugin:updater|check"})", "window.__NORBELA__.__reply(4,false,\"mise à jour indisponible\")"},
       {R"({"id":5,"cmd":"plugin:updater|download_and_install","args":{"rid":1}})",
-       "window.__NORBELA__.__reply(5,false,\"mise à jour indisponible\")"},
+       "window.__NORBELA__.__reply(5,false,\"échec de la commande plugin:updater|download_and_install : argument « "
+       "rid » : mise à jour inconnue\")"},
       {R"({"id":6,"cmd":"plugin:resources|close","args":{"rid":99}})",
        "window.__NORBELA__.__reply(6,false,\"ressource inconnue : 99\")"},
       {R"({"id":7,"cmd":"plugin:resources|close"})",
@@ -113,9 +133,43 @@ TEST(BridgeDispatch, process_commands_and_resource_close) {
   EXPECT_EQ(b.restarts, 1);
 
   const auto rid = b.resources->add(std::make_shared<int>(1));
+  EXPECT_EQ(*b.resources->get<int>(rid), 1);
+  EXPECT_EQ(b.resources->get<std::string>(rid), nullptr) << "a resource is only found as its own type";
   const std::string close = R"({"id":4,"cmd":"plugin:resources|close","args":{"rid":)" + std::to_string(rid) + "}}";
   EXPECT_EQ(b.send(close), "window.__NORBELA__.__reply(4,true,null)");
   EXPECT_EQ(b.resources->size(), 0u);
+
+  b.restart_fails = true;
+  EXPECT_EQ(b.send(R"({"id":5,"cmd":"plugin:process|restart"})"),
+            "window.__NORBELA__.__reply(5,false,\"échec de la commande plugin:process|restart : exécutable introuvable\")");
+  EXPECT_EQ(b.restarts, 1);
+}
+
+TEST(BridgeDispatch, can_self_update_answers_whether_the_installation_can_be_replaced) {
+  Bridge b;
+  for (const bool replaceable : {true, false}) {
+    b.replaceable = replaceable;
+    const std::string value = replaceable ? "true" : "false";
+    EXPECT_EQ(b.send(R"({"id":1,"cmd":"can_self_update"})"), "window.__NORBELA__.__reply(1,true," + value + ")");
+    EXPECT_EQ(b.send(R"({"id":2,"cmd":"can_self_update","args":{"force":true}})"),
+              "window.__NORBELA__.__reply(2,true," + value + ")");
+  }
+}
+
+TEST(BridgeDispatch, a_call_dropped_without_an_answer_is_rejected_and_a_kept_one_answers_once) {
+  CommandBridge bridge;
+  RecordingPage page;
+  std::optional<Call> kept;
+  bridge.add("drop", [](const json::object&, const Call&) {});
+  bridge.add("keep", [&](const json::object&, const Call& call) { kept = call; });
+  bridge.on_message(R"({"id":1,"cmd":"drop"})", page);
+  bridge.on_message(R"({"id":2,"cmd":"keep"})", page);
+  ASSERT_EQ(page.scripts.size(), 1u);
+  EXPECT_EQ(page.scripts[0], "window.__NORBELA__.__reply(1,false,\"commande terminée sans réponse\")");
+  kept->resolve(7);
+  kept.reset();
+  ASSERT_EQ(page.scripts.size(), 2u);
+  EXPECT_EQ(page.scripts[1], "window.__NORBELA__.__reply(2,true,7)");
 }
 
 TEST(BridgeDispatch, a_throwing_handler_is_a_rejection_and_the_first_answer_wins) {

@@ -114,4 +114,20 @@ TEST(LaunchOptions, deep_links_and_flags) {
   EXPECT_THROW(parse_launch_options({"norbela://x y"}, false), std::invalid_argument);
 }
 
+TEST(LaunchOptions, a_restart_keeps_the_options_but_never_replays_a_deep_link) {
+  using Args = std::vector<std::string>;
+  struct Case {
+    Args launch;
+    Args restart;
+  };
+  const Case cases[] = {
+      {{}, {}},
+      {{"--automation"}, {"--automation"}},
+      {{"norbela://reset-password/tok"}, {}},
+      {{"--automation", "norbela://reset-password/tok"}, {"--automation"}},
+      {{"NORBELA://caisse/scolarites", "--automation"}, {"--automation"}},
+  };
+  for (const auto& c : cases) EXPECT_EQ(restart_arguments(c.launch), c.restart) << c.launch.size();
+}
+
 }  // namespace

@@ -50,7 +50,7 @@ describe('one running window', { timeout: 120000 }, () => {
     assert.ok(page.shown, 'something is shown in the window');
   });
 
-  test('the bridge answers can_self_update true and refuses what is not allowed', async () => {
+  test('the bridge answers can_self_update (false outside an installation) and refuses what is not allowed', async () => {
     const answers = await session.run(`
       const outcome = (p) => p.then((v) => ({ ok: true, v }), (e) => ({ ok: false, v: e.message }));
       const b = window.__NORBELA__;
@@ -61,11 +61,16 @@ describe('one running window', { timeout: 120000 }, () => {
         await outcome(b.invoke('plugin:updater|check')),
         await outcome(b.invoke('plugin:resources|close', { rid: 12345 })),
       ];`);
+    // This executable is not an installation (it runs from the build folder): it cannot replace
+    // itself, and the shipped executable fetches its releases over HTTPS only.
+    assert.equal(answers[3].ok, false);
+    assert.match(answers[3].v, /HTTPS exigé|serveur de mises à jour/);
+    answers[3] = { ok: false, v: '(checked above)' };
     assert.deepEqual(answers, [
-      { ok: true, v: true },
-      { ok: true, v: true },
+      { ok: true, v: false },
+      { ok: true, v: false },
       { ok: false, v: 'commande non autorisée : plugin:shell|open' },
-      { ok: false, v: 'mise à jour indisponible' },
+      { ok: false, v: '(checked above)' },
       { ok: false, v: 'ressource inconnue : 12345' },
     ]);
     const malformed = await session.run(`

@@ -75,9 +75,9 @@ async function command(base, method, path, body) {
   return answer.value;
 }
 
-export async function newSession(driver, args = ['--automation']) {
+export async function newSession(driver, args = ['--automation'], binary = HOST_BINARY) {
   const value = await command(driver.base, 'POST', '/session', {
-    capabilities: { alwaysMatch: { 'webkitgtk:browserOptions': { binary: HOST_BINARY, args } } },
+    capabilities: { alwaysMatch: { 'webkitgtk:browserOptions': { binary, args } } },
   });
   const url = `/session/${value.sessionId}`;
   const call = (method, path = '', body) => command(driver.base, method, `${url}${path}`, body);

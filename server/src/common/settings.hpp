@@ -24,6 +24,7 @@ struct Settings {
     std::string listen = "127.0.0.1:8765";
     std::string dataDir = "./var";
     std::string uiDir;              // optional built interface
+    std::string releasesDir;        // published desktop releases (latest.json and packages); default <data>/releases
     std::vector<std::string> uiOrigins;
     std::string demoPassword = "Norbela-demo-2026";
     std::string migrationsDir;

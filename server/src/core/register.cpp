@@ -12,6 +12,7 @@ void registerAllRoutes(Router& r, Services& s) {
     core::registerDashboardRoutes(r);
     core::registerNotificationRoutes(r);
     core::registerUploadRoutes(r);
+    core::registerReleaseRoutes(r);
     enrolment::registerEnrolmentRoutes(r);
     staff::registerStaffRoutes(r);
     // Later subsystems register here, one line each.

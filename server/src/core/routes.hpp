@@ -11,5 +11,7 @@ void registerSchoolRoutes(http::Router& r);
 void registerDashboardRoutes(http::Router& r);
 void registerNotificationRoutes(http::Router& r);
 void registerUploadRoutes(http::Router& r);
+// Published desktop releases and the download page (src/public/releases.cpp).
+void registerReleaseRoutes(http::Router& r);
 }  // namespace core
 }  // namespace norbela

@@ -1,0 +1,7 @@
+#include "updater/test_overrides.hpp"
+
+namespace norbela::updater {
+
+void apply_test_overrides(UpdaterOptions&) {}
+
+}  // namespace norbela::updater
