@@ -22,7 +22,7 @@ describe('openDocument', () => {
     vi.spyOn(URL, 'createObjectURL').mockReturnValue('blob:app://localhost/recu-1');
     vi.spyOn(URL, 'revokeObjectURL').mockImplementation(() => undefined);
     openDocument(new Blob(['%PDF-'], { type: 'application/pdf' }));
-    expect(open).toHaveBeenCalledTimes(1);
+    expect(open).toHaveBeenCalledWith('about:blank', '_blank');
     expect(win.opener).toBeNull();
     expect(followed).toEqual([{ href: 'blob:app://localhost/recu-1', rel: 'noopener noreferrer', target: '' }]);
   });

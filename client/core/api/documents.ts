@@ -13,7 +13,7 @@ export const DOCUMENT_WINDOW_REFUSED =
  * refused (a pop-up blocker).
  */
 export function openDocument(document: Blob): void {
-  const opened = window.open('', '_blank');
+  const opened = window.open('about:blank', '_blank');
   if (!opened) throw new Error(DOCUMENT_WINDOW_REFUSED);
   opened.opener = null;
   const url = URL.createObjectURL(document);

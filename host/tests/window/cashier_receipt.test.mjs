@@ -4,7 +4,7 @@
 // through the API, the cashier's work through the interface.
 import assert from 'node:assert/strict';
 import { spawn, spawnSync } from 'node:child_process';
-import { mkdtempSync, rmSync, statSync, writeFileSync } from 'node:fs';
+import { mkdtempSync, rmSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { after, before, test } from 'node:test';
@@ -152,11 +152,18 @@ test('the cashier records a payment and its receipt opens in a new window', { ti
   }, { timeout: 20000, what: 'the receipt window' });
   await session.switchTo(handles.find((h) => h !== main));
   await waitFor(async () => (await session.url()).startsWith('blob:app://localhost/'), { what: 'the receipt address' });
-  // The viewer paints the document after the address is set: wait until the picture holds more than a blank page.
-  const receipt = await waitFor(async () => {
-    const file = await screenshot('norbela-cashier-receipt.png');
-    return file && statSync(file).size > 20000 ? file : null;
-  }, { timeout: 30000, interval: 500, what: 'the receipt shown' });
+  // The receipt's window cannot reach the desk and was not told where it came from.
+  assert.deepEqual(await page(`return [window.opener === null, document.referrer];`), [true, '']);
+  // The window's viewer lays the document out after the address is set, in a frame of its own: the receipt
+  // is shown once every page is drawn with the text of this payment's receipt.
+  await session.switchToFrame(0);
+  await until(`
+    const pages = [...document.querySelectorAll('.page')];
+    const text = [...document.querySelectorAll('.textLayer')].map((layer) => layer.textContent).join(' ');
+    return pages.length > 0 && pages.every((p) => p.getAttribute('data-loaded') === 'true')
+      && text.includes('Reçu de paiement de scolarité') && text.includes(${JSON.stringify(lastname)}) && /Montant\\s*20\\s000 FCFA/.test(text);`, 'the receipt shown', 30000);
+  await session.switchToFrame(null);
+  const receipt = await screenshot('norbela-cashier-receipt.png');
   await session.switchTo(main);
   console.log(`pictures: ${desk ?? '(none)'} ${receipt ?? '(none)'}`);
 });

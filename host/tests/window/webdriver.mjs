@@ -100,6 +100,8 @@ export async function newSession(driver, args = ['--automation'], binary = HOST_
     setWindowRect: (rect) => call('POST', '/window/rect', rect),
     windowHandles: () => call('GET', '/window/handles'),
     switchTo: (handle) => call('POST', '/window', { handle }),
+    // Scripts then run in the document's frame of that index, or in the top document when null.
+    switchToFrame: (index) => call('POST', '/frame', { id: index }),
     screenshot: () => call('GET', '/screenshot'),
     // W3C key actions; `keys` is a list of ['down'|'up', key] pairs (e.g. ['down', KEYS.control]).
     keys: async (keys) => {

@@ -270,6 +270,7 @@ TEST(Payments, OverpaymentIsRefusedAndAccountingMustBeOn) {
 struct ListPass {
     std::vector<std::pair<std::string, std::int64_t>> rows;  // createdAt, id
     std::int64_t totalItems = 0, totalPages = 0;
+    std::size_t lastPageRows = 0;
 };
 
 ListPass readAllPages(const std::string& token, const std::string& query, int limit) {
@@ -283,6 +284,7 @@ ListPass readAllPages(const std::string& token, const std::string& query, int li
         EXPECT_EQ(body.at("view").at("currentPage").as_int64(), page);
         auto items = arr(body.at("items"));
         for (const auto& i : items) out.rows.emplace_back(str(i.at("createdAt")), std::stoll(str(i.at("id"))));
+        out.lastPageRows = items.size();
         if (page >= out.totalPages) {
             // Past the last page: nothing, with the same figures.
             auto past = get("/api/schools/1/payments?limit=" + std::to_string(limit) + "&page=" + std::to_string(page + 1) + query, token).json();
@@ -297,7 +299,10 @@ ListPass readAllPages(const std::string& token, const std::string& query, int li
 
 void expectWholeList(const ListPass& l, int limit) {
     EXPECT_EQ(static_cast<std::int64_t>(l.rows.size()), l.totalItems);
-    EXPECT_EQ(l.totalPages, (l.totalItems + limit - 1) / limit);
+    // The page count is the number of pages holding rows: every page before the last is full (checked
+    // while reading), the last holds at least one row, and the page after it holds none.
+    EXPECT_GE(l.lastPageRows, 1u);
+    EXPECT_LE(l.lastPageRows, static_cast<std::size_t>(limit));
     // Strictly newest first (local times of one zone compare as texts): no row twice, none skipped
     // given the count.
     for (std::size_t i = 1; i < l.rows.size(); ++i)
