@@ -552,3 +552,53 @@ TEST(Reminders, ParentsWithAnEmailAreAlsoRemindedByMail) {
         << text;
     EXPECT_NE(text.find("Complexe Scolaire Les Lauriers"), std::string::npos);
 }
+
+TEST(Registrations, AnEducmasterNumberNamesOneStudentOfASchool) {
+    auto f = freshClass(50000);
+    auto number = "EM-UNIQUE-" + std::to_string(::getpid()) + "-" + std::to_string(unique());
+    auto registration = [&](const std::string& school, const std::string& classroom, const std::string& firstname) {
+        return send("POST", "/api/schools/" + school + "/registrations", f.director,
+                    json(bj::object{{"yearId", f.year}, {"classroomId", classroom}, {"lastname", "Numéro"},
+                                    {"firstname", firstname}, {"birthAt", "2014-02-0" + std::to_string(1 + unique() % 9)},
+                                    {"birthIn", "Cotonou"}, {"educmasterNumber", number}}));
+    };
+    ASSERT_EQ(registration("1", f.classroom, "Premier").status, 201);
+    auto twin = registration("1", f.classroom, "Second");
+    EXPECT_EQ(twin.status, 409) << twin.body;
+    EXPECT_EQ(twin.message(), "Ce numéro Educmaster est déjà attribué à un autre élève de l'école.");
+    auto list = get("/api/schools/1/registrations?yearId=" + f.year + "&search=" + number, f.director).json();
+    ASSERT_EQ(list.at("items").as_array().size(), 1u) << "the refused registration left nothing behind";
+    EXPECT_EQ(list.at("items").at(0).at("student").at("firstname"), "Premier");
+    // Another school's student may carry the same number.
+    auto horizonClasses = get("/api/schools/2/classrooms", f.director).json();
+    auto horizonClass = str(horizonClasses.at("items").at(0).at("id"));
+    EXPECT_EQ(registration("2", horizonClass, "Ailleurs").status, 201);
+}
+
+// A search matching more registrations than any fixed bound still counts and pages every payment.
+TEST(Payments, ASearchMatchingManyRegistrationsFindsAllTheirPayments) {
+    auto f = freshClass(10000);
+    std::string tag;  // letters only: the search folds and matches names
+    for (auto n = ::getpid() * 31 + unique(); tag.size() < 6; n /= 26) tag += static_cast<char>('a' + n % 26);
+    const int kRegistrations = 1010;
+    for (int i = 0; i < kRegistrations; ++i) {
+        auto r = send("POST", "/api/schools/1/registrations", f.director,
+                      json(bj::object{{"yearId", f.year}, {"classroomId", f.classroom}, {"lastname", "Plafond" + tag},
+                                      {"firstname", "Eleve" + std::to_string(i)}, {"birthAt", "2015-05-05"},
+                                      {"birthIn", "Parakou"}}));
+        ASSERT_EQ(r.status, 201) << r.body;
+        ASSERT_EQ(pay(f.cashier, str(r.json().at("id")), 100).status, 201);
+    }
+    auto list = [&](int page) {
+        return get("/api/schools/1/payments?yearId=" + f.year + "&search=PLAFOND" + tag + "&page=" + std::to_string(page),
+                   f.director);
+    };
+    auto first = list(1);
+    ASSERT_EQ(first.status, 200) << first.body;
+    EXPECT_EQ(first.json().at("view").at("totalItems"), kRegistrations);
+    auto last = list(51).json();  // 20 per page: the 51st holds the last 10
+    EXPECT_EQ(last.at("items").as_array().size(), 10u);
+    // The desk's search gives the same count.
+    auto desk = get("/api/cashier/payments?schoolId=1&yearId=" + f.year + "&search=plafond" + tag, f.cashier).json();
+    EXPECT_EQ(desk.at("view").at("totalItems"), kRegistrations);
+}
