@@ -5,6 +5,7 @@ import { fakeServer, json } from '@/test/fakeServer';
 import { renderScreen } from '@/shared/testing/renderScreen';
 import { SessionStore } from '@/core/session/SessionStore';
 import { ProfileView } from './ProfileView';
+import { TeacherSchoolCard } from './TeacherSchoolCard';
 
 const toasts = vi.hoisted(() => ({ success: vi.fn(), error: vi.fn(), info: vi.fn(), warning: vi.fn() }));
 vi.mock('@/shared/toast', () => ({ toast: toasts, toastError: vi.fn() }));
@@ -68,5 +69,25 @@ describe('ProfileView', () => {
     await waitFor(() => expect(toasts.error).toHaveBeenCalledWith('Mot de passe actuel incorrect.'));
     expect(screen.getByRole('button', { name: 'Modifier le mot de passe' })).toBeInTheDocument();
     expect(SessionStore.getState().status).toBe('Authenticated');
+  });
+});
+
+describe('TeacherSchoolCard', () => {
+  it("shows the teacher's classes, courses and weekly hours from the dashboard answer", () => {
+    renderScreen(
+      <TeacherSchoolCard
+        answer={{
+          hasAccess: true,
+          school: { id: '1', name: 'Complexe Scolaire Les Lauriers' },
+          academicYear: { label: '2026-2027' },
+          membership: { id: 'm1', roles: ['ROLE_TEACHER'], roleLabels: ['Enseignant'] },
+          statistics: { classroomCount: 3, courseCount: 2, totalWeeklyHours: 12.5 },
+        } as never}
+      />,
+    );
+    const figure = (label: string) => screen.getByText(label).previousElementSibling?.textContent;
+    expect(figure('Classes')).toBe('3');
+    expect(figure('Matières')).toBe('2');
+    expect(figure('/ semaine')).toBe('12,5h');
   });
 });

@@ -1,6 +1,7 @@
 import { School as SchoolIcon } from 'lucide-react';
 import type { TeacherDashboardAnswer } from '@/core/context';
 import { Card, CardContent, CardHeader, CardTitle } from '@/shared/ui';
+import { weeklyHoursText } from './profileRules';
 
 function Row({ label, value }: { label: string; value: string }) {
   return (
@@ -41,7 +42,7 @@ export function TeacherSchoolCard({ answer }: { answer: TeacherDashboardAnswer }
           <div className="grid grid-cols-3 gap-3">
             <Figure value={String(stats.classroomCount ?? 0)} label="Classes" />
             <Figure value={String(stats.courseCount ?? 0)} label="Matières" />
-            <Figure value={`${stats.totalWeeklyHours ?? 0}h`} label="/ semaine" />
+            <Figure value={weeklyHoursText(stats.totalWeeklyHours)} label="/ semaine" />
           </div>
         )}
       </CardContent>

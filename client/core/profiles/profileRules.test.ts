@@ -1,5 +1,5 @@
 import { describe, expect, it } from 'vitest';
-import { canSaveProfile, passwordFormState } from './profileRules';
+import { canSaveProfile, passwordFormState, weeklyHoursText } from './profileRules';
 
 const loaded = { firstname: 'Awa', lastname: 'Dossou', email: 'awa@ecole.bj', phone: '0197000000', npi: '1000000009' };
 const same = { firstname: 'Awa', lastname: 'Dossou', email: 'awa@ecole.bj', phone: '0197000000' };
@@ -32,4 +32,14 @@ describe('passwordFormState', () => {
   ])('%j', (fields, expected) => {
     expect(passwordFormState(fields)).toEqual(expected);
   });
+});
+
+describe('weeklyHoursText', () => {
+  it.each([
+    [12, '12h'],
+    [12.5, '12,5h'],
+    [0.83, '0,83h'],
+    [undefined, '0h'],
+    [null, '0h'],
+  ])('%s → %s', (hours, expected) => expect(weeklyHoursText(hours)).toBe(expected));
 });

@@ -33,3 +33,9 @@ export function passwordFormState({ current, next, confirm }: PasswordFields) {
   const mismatch = confirm.length > 0 && confirm !== next;
   return { tooShort, mismatch, canSubmit: current.length > 0 && next.length >= 8 && confirm === next };
 }
+
+/** A teacher's weekly hours as the profile shows them, French decimals: 12 → "12h", 12.5 → "12,5h", none → "0h". */
+export function weeklyHoursText(hours: number | null | undefined): string {
+  const value = typeof hours === 'number' && Number.isFinite(hours) ? hours : 0;
+  return `${value.toLocaleString('fr-FR', { maximumFractionDigits: 2, useGrouping: false })}h`;
+}

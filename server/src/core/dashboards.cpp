@@ -11,6 +11,12 @@
 namespace norbela::core {
 namespace {
 
+// A teacher membership's live slots of a year: distinct classes and courses, minutes of teaching (a
+// joint course's guest slots repeat its main slot's time).
+constexpr const char* kTeachingLoad =
+    "SELECT COUNT(DISTINCT classroom_id), COUNT(DISTINCT course_id), "
+    "COALESCE(SUM(CASE WHEN joint_main_id IS NULL THEN end_minute - start_minute ELSE 0 END), 0) "
+    "FROM timetable_entries WHERE membership_id = $1 AND academic_year_id = $2 AND deleted_at IS NULL";
 // The user and his active memberships with their roles (one row per role; membership columns
 // are null when he has none), oldest membership first.
 constexpr const char* kUserAndMemberships =
@@ -174,6 +180,21 @@ http::Response director(http::Context& ctx) {
     return http::ok(answer);
 }
 
+// The teacher's week in the year in progress, from his live slots: the classes he teaches (those of a
+// joint course included), his courses, and his weekly hours (a joint course counted once).
+json::object teachingLoad(store::Connection& db, std::optional<std::int64_t> membershipId) {
+    std::int64_t classes = 0, courses = 0, minutes = 0;
+    auto year = currentAcademicYear(db);
+    if (membershipId && year) {
+        auto r = db.one(kTeachingLoad, {*membershipId, std::stoll(std::string(year->at("id").as_string()))});
+        if (r) classes = r->integer(0), courses = r->integer(1), minutes = r->integer(2);
+    }
+    // Whole hours as integers, else hours with two decimals (1 h 30 -> 1.5).
+    json::value hours = minutes % 60 == 0 ? json::value(minutes / 60)
+                                          : json::value(static_cast<double>((minutes * 100 + 30) / 60) / 100.0);
+    return json::object{{"classroomCount", classes}, {"courseCount", courses}, {"totalWeeklyHours", hours}};
+}
+
 http::Response teacher(http::Context& ctx) {
     auto asked = ctx.queryId("schoolId");
     auto me = loadMe(ctx.db, ctx.userId());
@@ -195,8 +216,7 @@ http::Response teacher(http::Context& ctx) {
     answer["hasAccess"] = true;
     answer["school"] = schoolJson(*school);
     answer["membership"] = membershipJson(s);
-    // TODO(pedagogy: classrooms, timetables, extra sessions): fill these from the teacher's slots.
-    answer["statistics"] = json::object{{"classroomCount", 0}, {"courseCount", 0}, {"totalWeeklyHours", 0}};
+    answer["statistics"] = teachingLoad(ctx.db, s.membershipId);
     answer["timetable"] = json::array{};
     answer["extraSessions"] = json::array{};
     return http::ok(answer);

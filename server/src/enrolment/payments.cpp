@@ -73,12 +73,14 @@ constexpr const char* kYearInProgress =
     " UNION ALL SELECT 3, 0, 0, y.id, NULL, NULL, NULL FROM (SELECT id FROM academic_years "
     "ORDER BY in_progress DESC, start_year DESC LIMIT 1) y";
 constexpr const char* kCallerOrder = " ORDER BY 1, 2, 3";
-// A search: the registrations of the school ($1) and year ($2) whose student matches $3 (part 0), and
-// the payment whose receipt number is exactly $4 (part 1).
-constexpr const char* kSearch =
-    "SELECT 0, m.id FROM (SELECT r.id FROM registrations r JOIN students s ON s.id = r.student_id "
-    "WHERE r.school_id = $1 AND r.year_id = $2 AND s.search_key LIKE $3 ESCAPE '\\' LIMIT 1000) m "
-    "UNION ALL SELECT 1, id FROM fee_payments WHERE school_id = $1 AND reference = $4 AND year_id = $2";
+// A search: the payment of the school ($1) and year ($2) whose receipt number is exactly $3.
+constexpr const char* kPaymentByReference =
+    "SELECT id FROM fee_payments WHERE school_id = $1 AND reference = $3 AND year_id = $2";
+// ... and the payments of the registrations (of that school and year) whose student matches a pattern:
+// `$S`, `$Y`, `$P` are the numbers of the school's, the year's and the pattern's parameters.
+constexpr const char* kMatchingRegistrations =
+    "p.registration_id IN (SELECT r.id FROM registrations r JOIN students s ON s.id = r.student_id "
+    "WHERE r.school_id = $S AND r.year_id = $Y AND s.search_key LIKE $P ESCAPE '\\')";
 // The list's revision (part 2) and, from the running totals, the year's row (part 0): the count of the list's filter ($3 status and
 // $4 method, each null for all), the completed amount and count, the pending count; with $5..$7 also
 // the day-and-month row (part 1): completed payments of the school on the day $5 and in the month
@@ -309,35 +311,24 @@ PaymentFilter paymentFilter(http::Context& ctx, std::int64_t schoolId, std::int6
     auto raw = json::trim(ctx.query("search").value_or(""));
     auto search = pedagogy::searchFold(raw);
     if (!search.empty()) {
-        // A student's names, matriculation or Educmaster number, or the exact receipt number: the few
-        // matching registrations (of this school and year) are found first, so that their payments
-        // are read from the registration index alone.
+        // A student's names, matriculation or Educmaster number, or the exact receipt number. The
+        // matching registrations are joined in the statement (however many there are), so that their
+        // payments are read from the registration index.
         std::string upper;
         for (char ch : raw) upper += static_cast<char>(std::toupper(static_cast<unsigned char>(ch)));
-        std::vector<std::int64_t> regs;
-        std::optional<std::int64_t> byRef;
-        for (const auto& r : ctx.db.query(kSearch, {schoolId, yearId, store::likeContains(search), upper}).rows) {
-            if (r.integer(0) == 0) regs.push_back(r.integer(1));
-            else byRef = r.integer(1);
+        auto byRef = ctx.db.one(kPaymentByReference, {schoolId, yearId, upper});
+        auto param = [&](store::Param v) {
+            f.params.push_back(std::move(v));
+            return "$" + std::to_string(f.params.size());
+        };
+        std::string cond = kMatchingRegistrations;
+        for (auto [mark, value] : {std::pair<const char*, store::Param>{"$S", schoolId}, {"$Y", yearId},
+                                   {"$P", store::likeContains(search)}}) {
+            auto n = param(value);
+            cond.replace(cond.find(mark), 2, n);
         }
-        std::string cond;
-        if (!regs.empty()) {
-            // Placeholders in counts of powers of two (the rest: id 0, which no registration has), so
-            // that few statement texts exist.
-            std::size_t slots = 1;
-            while (slots < regs.size()) slots *= 2;
-            regs.resize(slots, 0);
-            for (auto id : regs) {
-                f.params.push_back(id);
-                cond += (cond.empty() ? "p.registration_id IN ($" : ", $") + std::to_string(f.params.size());
-            }
-            cond += ")";
-        }
-        if (byRef) {
-            f.params.push_back(*byRef);
-            cond += (cond.empty() ? "" : " OR ") + std::string("p.id = $") + std::to_string(f.params.size());
-        }
-        f.where = "(" + (cond.empty() ? std::string("1 = 0") : cond) + ")";
+        if (byRef) cond += " OR p.id = " + param(byRef->integer(0));
+        f.where = "(" + cond + ")";
         f.narrowed = true;
     } else {
         add("p.school_id = $?", schoolId);

@@ -150,10 +150,7 @@ http::Response updateStudentNumber(http::Context& ctx) {
     auto number = json::optString(ctx.body(), "educmasterNumber");
     if (number && number->empty()) number.reset();
     if (number && number->size() > 40) throw unprocessable("Le numéro Educmaster est trop long.", "educmasterNumber");
-    if (number && ctx.db.one("SELECT id FROM students WHERE school_id = $1 AND educmaster_number = $2 AND id <> $3",
-                             {s->integer(0), *number, studentId}))
-        throw conflict("Ce numéro Educmaster est déjà attribué à un autre élève de l'école.");
-    setEducmasterNumber(ctx.db, studentId, number);
+    setEducmasterNumber(ctx.db, s->integer(0), studentId, number);
     return http::ok(json::object{{"message", "Numéro Educmaster mis à jour."}, {"educmasterNumber", json::textOrNull(number)}});
 }
 

@@ -22,6 +22,21 @@ constexpr const char* kStudent = "SELECT firstname, lastname, id_number, educmas
 constexpr const char* kSetNumber = "UPDATE students SET educmaster_number = $2, search_key = $3 WHERE id = $1";
 // Registrations keep a copy of their student's search key: the order of the registration list.
 constexpr const char* kCopySortKey = "UPDATE registrations SET sort_key = $2 WHERE student_id = $1";
+constexpr const char* kNumberTaken =
+    "SELECT 1 FROM students WHERE school_id = $1 AND educmaster_number = $2 AND id <> $3";
+constexpr const char* kNumberTakenText = "Ce numéro Educmaster est déjà attribué à un autre élève de l'école.";
+
+// Runs a write that may give a student an Educmaster number: a number taken meanwhile by a concurrent
+// write (the unique index) is the same refusal as one found taken before.
+template <class Write>
+auto numberWrite(Write write) {
+    try {
+        return write();
+    } catch (const store::UniqueViolation& e) {
+        if (e.constraint.find("educmaster") != std::string::npos) throw conflict(kNumberTakenText);
+        throw;
+    }
+}
 constexpr const char* kRegistered = "SELECT id FROM registrations WHERE student_id = $1 AND year_id = $2";
 constexpr const char* kEarlierRegistration = "SELECT id FROM registrations WHERE student_id = $1 AND year_id <> $2";
 constexpr const char* kInsertRegistration =
@@ -122,18 +137,19 @@ Enrolled enrol(store::Connection& db, std::int64_t schoolId, std::int64_t yearId
         out.idNumber = found->text(1);
         if (db.one(kRegistered, {out.studentId, yearId})) throw conflict("Cet élève est déjà inscrit pour cette année.");
         returning = db.one(kEarlierRegistration, {out.studentId, yearId}).has_value();
-        if (s.educmasterNumber) setEducmasterNumber(db, out.studentId, s.educmasterNumber);
+        if (s.educmasterNumber) setEducmasterNumber(db, schoolId, out.studentId, s.educmasterNumber);
     } else {
+        if (s.educmasterNumber) requireFreeNumber(db, schoolId, *s.educmasterNumber, 0);
         char buf[32];
         std::snprintf(buf, sizeof buf, "MAT-%06lld", static_cast<long long>(nextCounter(db, schoolId, "matricule")));
         out.idNumber = buf;
-        out.studentId = db.query(kInsertStudent, {schoolId, out.idNumber, store::optText(s.educmasterNumber),
-                                                  s.firstname, s.lastname, s.birthAt, s.birthIn,
-                                                  store::optText(s.phone), identity,
-                                                  searchKey(s.lastname, s.firstname, out.idNumber, s.educmasterNumber),
-                                                  now})
-                            .first()
-                            .integer(0);
+        out.studentId = numberWrite([&] {
+            return db.query(kInsertStudent, {schoolId, out.idNumber, store::optText(s.educmasterNumber), s.firstname,
+                                             s.lastname, s.birthAt, s.birthIn, store::optText(s.phone), identity,
+                                             searchKey(s.lastname, s.firstname, out.idNumber, s.educmasterNumber), now})
+                .first()
+                .integer(0);
+        });
     }
     out.registrationId = db.query(kInsertRegistration, {schoolId, yearId, classroomId, out.studentId,
                                                         std::int64_t{returning ? 0 : 1}, byUser ? store::Param{byUser} : store::Param{nullptr}, now})
@@ -157,11 +173,17 @@ Enrolled enrol(store::Connection& db, std::int64_t schoolId, std::int64_t yearId
     return out;
 }
 
-void setEducmasterNumber(store::Connection& db, std::int64_t studentId, const std::optional<std::string>& number) {
+void requireFreeNumber(store::Connection& db, std::int64_t schoolId, const std::string& number, std::int64_t studentId) {
+    if (db.one(kNumberTaken, {schoolId, number, studentId})) throw conflict(kNumberTakenText);
+}
+
+void setEducmasterNumber(store::Connection& db, std::int64_t schoolId, std::int64_t studentId,
+                         const std::optional<std::string>& number) {
     auto s = db.one(kStudent, {studentId});
     if (!s) return;
+    if (number) requireFreeNumber(db, schoolId, *number, studentId);
     auto key = searchKey(s->text(1), s->text(0), s->text(2), number);
-    db.exec(kSetNumber, {studentId, store::optText(number), key});
+    numberWrite([&] { return db.exec(kSetNumber, {studentId, store::optText(number), key}); });
     db.exec(kCopySortKey, {studentId, key});
 }
 

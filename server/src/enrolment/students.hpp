@@ -34,7 +34,12 @@ std::optional<NewParent> readParent(const json::object& b);  // none when the bo
 Enrolled enrol(store::Connection& db, std::int64_t schoolId, std::int64_t yearId, std::int64_t classroomId,
                const NewStudent& s, const std::optional<NewParent>& parent, std::int64_t byUser, std::int64_t now);
 
-void setEducmasterNumber(store::Connection& db, std::int64_t studentId, const std::optional<std::string>& number);
+// An Educmaster number names one student of a school: 409 "Ce numéro Educmaster est déjà attribué à un
+// autre élève de l'école." when another student of the school (not `studentId`) has it.
+void requireFreeNumber(store::Connection& db, std::int64_t schoolId, const std::string& number, std::int64_t studentId);
+// Sets (or clears) a student's number, refused as above when taken.
+void setEducmasterNumber(store::Connection& db, std::int64_t schoolId, std::int64_t studentId,
+                         const std::optional<std::string>& number);
 // Next value of a per-school counter (locked by its UPDATE until the transaction ends).
 std::int64_t nextCounter(store::Connection& db, std::int64_t schoolId, const std::string& name);
 

@@ -6,6 +6,7 @@
 #include <fstream>
 #include <regex>
 #include <thread>
+#include <tuple>
 #include <set>
 #include <vector>
 #include <sstream>
@@ -411,6 +412,58 @@ TEST(Teachers, TypedSubjectsThatNameCoursesBecomeTheTeachersCourses) {
     auto other = send("POST", "/api/schools/" + f.horizon + "/register-teacher", f.director, json(existing));
     ASSERT_EQ(other.status, 201) << other.body;
     EXPECT_EQ(names(other.json().at("teacher")), (std::vector<std::string>{"EPS"}));
+}
+
+
+// The teacher's figures (profile and dashboard) follow his live slots of the year in progress.
+TEST(Teachers, TheTeachersWeekGivesHisClassesCoursesAndHours) {
+    Fixture f;
+    auto serge = login("enseignant@lauriers.test").token;
+    auto figures = [&] { return get("/api/dashboard/teacher", serge).json().at("statistics"); };
+    auto own = str(get("/api/dashboard/teacher", serge).json().at("membership").at("id"));
+    // Expected from his timetable (a joint course's guest classes come as slots of their own): classes,
+    // courses, minutes of the slots that are not guests.
+    auto expected = [&] {
+        std::set<std::string> classes, courses;
+        long minutes = 0;
+        auto week = get("/api/memberships/" + own + "/timetables", serge).json();
+        for (auto& slot : week.at("items").as_array()) {
+            classes.insert(str(slot.at("classroom").at("id")));
+            courses.insert(str(slot.at("course").at("id")));
+            if (slot.at("jointWith").is_array())
+                for (auto& j : slot.at("jointWith").as_array()) classes.insert(str(j.at("id")));
+            auto at = [&](const char* k) {
+                auto t = str(slot.at(k));
+                return std::stol(t.substr(0, 2)) * 60 + std::stol(t.substr(3, 2));
+            };
+            bool guest = slot.at("joint").is_object() && slot.at("joint").at("isGuest") == true;
+            if (!guest) minutes += at("endTime") - at("startTime");  // a joint course is taught once
+        }
+        return std::tuple{classes.size(), courses.size(), minutes};
+    };
+    auto [classes, courses, minutes] = expected();
+    ASSERT_GT(minutes, 0) << "the demo gives him a week";
+    auto before = figures();
+    EXPECT_EQ(before.at("classroomCount"), classes);
+    EXPECT_EQ(before.at("courseCount"), courses);
+    ASSERT_EQ(minutes % 60, 0);
+    EXPECT_EQ(before.at("totalWeeklyHours"), minutes / 60);
+
+    // Half an hour more, in a joint course of two classes he did not teach, in a new course.
+    auto cm1 = f.classroom(f.lauriers, "CM1"), ce1 = f.classroom(f.lauriers, "CE1");
+    bj::object slot{{"membershipId", own}, {"classroomId", cm1}, {"jointClassroomIds", bj::array{ce1}},
+                    {"courseId", courseId(f.director, "Techniques culinaires")}, {"dayOfWeek", 7},
+                    {"startTime", "19:00"}, {"endTime", "19:30"}};
+    auto added = send("POST", "/api/schools/" + f.lauriers + "/teacher-assignments", f.director, json(slot));
+    ASSERT_EQ(added.status, 201) << added.body;
+    auto [classes2, courses2, minutes2] = expected();
+    auto after = figures();
+    EXPECT_EQ(after.at("classroomCount"), classes2);
+    EXPECT_EQ(after.at("courseCount"), courses2);
+    EXPECT_EQ(minutes2, minutes + 30);
+    EXPECT_DOUBLE_EQ(after.at("totalWeeklyHours").to_number<double>(), minutes2 / 60.0);
+    EXPECT_EQ(send("DELETE", "/api/timetables/" + str(added.json().at("item").at("id")), f.director, "").status, 200);
+    EXPECT_EQ(figures().at("totalWeeklyHours"), minutes / 60);
 }
 
 namespace {
