@@ -1,6 +1,7 @@
 import { lazy, type ComponentType, type LazyExoticComponent } from 'react';
 import { PendingView } from '@/core/navigation/PendingView';
 import { ViewLoadError } from '@/core/navigation/ViewBoundary';
+import { RECONNECTED_EVENT } from '@/core/offline/network';
 import { routeTable, type RouteEntry } from '@/core/navigation/routeTable';
 import { setScreenAvailability } from '@/core/session/roles';
 
@@ -42,18 +43,31 @@ function pick(module: ViewModule, name: string): ComponentType {
 
 const lazyViews = new Map<string, ComponentType>();
 
+/** Views whose code could not be fetched: each is fetched again once the server is reached again. */
+const failedViews = new Set<() => void>();
+if (typeof window !== 'undefined') {
+  window.addEventListener(RECONNECTED_EVENT, () => {
+    for (const retry of [...failedViews]) retry();
+  });
+}
+
 /**
  * A view loaded on first display. When its code cannot be fetched (browser build without the server), the
- * frame's boundary shows the offline notice; the next display fetches it again (a lazy component keeps its
- * failure, so a new one is made).
+ * frame's boundary shows the offline notice; once the server is reached again, a new lazy component fetches
+ * it again (a lazy component keeps its failure). The failed one stays in place until then, so that the
+ * boundary sees the failure instead of a new wait.
  */
 export function loadedView(name: string, loader: Loader): ComponentType {
+  const retry = () => {
+    failedViews.delete(retry);
+    current = make();
+  };
   const make = (): LazyExoticComponent<ComponentType> =>
     lazy(() =>
       loader().then(
         (module) => ({ default: pick(module, name) }),
         (error: unknown) => {
-          current = make();
+          failedViews.add(retry);
           throw new ViewLoadError(name, error);
         },
       ),

@@ -159,3 +159,90 @@ test('a payment made offline is queued, then replayed once when the network retu
   await search.getByPlaceholder('Matricule, N° EducMaster ou nom...').fill(lastname);
   await expect(search.getByText('Reste 40\u202F000')).toBeVisible();
 });
+
+/** The saved cache as written on disk (at most once a second after each change). */
+function savedCache(page: Page) {
+  return page.evaluate(
+    () =>
+      new Promise<string>((resolve) => {
+        const open = indexedDB.open('keyval-store');
+        open.onsuccess = () => {
+          const read = open.result.transaction('keyval', 'readonly').objectStore('keyval').get('norbela-query-cache');
+          read.onsuccess = () => {
+            open.result.close();
+            resolve(JSON.stringify(read.result ?? null));
+          };
+        };
+      }),
+  );
+}
+
+/** Opens the desk and waits until the year's registrations and the methods are kept on this device. */
+async function openDeskKeptForOffline(page: Page) {
+  await loginAs(page, DEMO_ACCOUNTS.cashier.email);
+  await expect(page.getByText('Ma caisse')).toBeVisible();
+  await expect.poll(() => savedCache(page)).toContain('"payment-registration-index"');
+  await expect.poll(() => savedCache(page)).toContain('"payment-methods"');
+}
+
+async function payOffline(page: Page, amount: string, remaining: string) {
+  await page.getByRole('button', { name: 'Enregistrer une scolarité' }).click();
+  const search = page.getByRole('dialog', { name: 'Sélectionner un élève' });
+  await search.getByPlaceholder('Matricule, N° EducMaster ou nom...').fill(lastname.toLowerCase());
+  await expect(search.getByText(/^Hors-ligne : recherche parmi les \d+ élèves enregistrés sur cet appareil/)).toBeVisible();
+  await search.getByRole('button', { name: new RegExp(`${lastname}.*Reste ${remaining.replace(/\s/g, '\\s')}`) }).click();
+  const dialog = page.getByRole('dialog', { name: 'Nouveau paiement' });
+  await expect(dialog.getByText(/^Hors-ligne : chiffres enregistrés le /)).toBeVisible();
+  await expect(dialog.getByRole('button', { name: `Solde (${remaining} FCFA)` })).toBeVisible();
+  await fillPayment(page, dialog, amount);
+  await dialog.getByRole('button', { name: 'Enregistrer le paiement' }).click();
+  await expect(page.getByText('Modification enregistree hors-ligne', { exact: true })).toBeVisible();
+  await expect(dialog).toHaveCount(0);
+  await expect(page.getByTestId('queue-badge')).toHaveText('1');
+  await expect(page.getByText('Failed to fetch')).toHaveCount(0);
+}
+
+test('offline at the desk: a student is found and paid from the figures kept on this device', async ({ page, context }) => {
+  await openDeskKeptForOffline(page);
+  await context.setOffline(true);
+  await payOffline(page, '10000', '40\u202F000');
+
+  await context.setOffline(false);
+  await expect(page.getByText('1 modification synchronisee')).toBeVisible();
+  await expect.poll(() => readQueue(page)).toEqual([]);
+  await page.getByRole('button', { name: 'Enregistrer une scolarité' }).click();
+  const search = page.getByRole('dialog', { name: 'Sélectionner un élève' });
+  await search.getByPlaceholder('Matricule, N° EducMaster ou nom...').fill(lastname);
+  await expect(search.getByText('Reste 30\u202F000')).toBeVisible();
+});
+
+test('the server down while the computer keeps its network: saved desk, payment queued, replayed when the server answers again', async ({ page }) => {
+  await openDeskKeptForOffline(page);
+  const sent: string[] = [];
+  page.on('request', (r) => {
+    if (r.method() === 'POST' && /\/api\/registrations\/[^/]+\/payments$/.test(r.url())) sent.push(r.headers()['x-idempotency-key'] ?? '');
+  });
+  // Only the server's API fails: the page itself and the system's network stay up.
+  const refuse = (route: import('@playwright/test').Route) => route.abort('connectionrefused');
+  await page.route('**/api/**', refuse);
+  await page.reload();
+  await expect(page.getByText('Ma caisse')).toBeVisible();
+  await expect(page.getByText(/^Hors-ligne : chiffres enregistrés le /)).toBeVisible();
+  await expect(page.getByText('Vous etes hors-ligne. Les modifications seront synchronisees automatiquement.')).toBeVisible();
+  await expect(page.getByText('Accès refusé')).toHaveCount(0);
+  expect(await page.evaluate(() => navigator.onLine)).toBe(true);
+  await payOffline(page, '5000', '30\u202F000');
+  expect(sent).toEqual([]);
+
+  await page.unroute('**/api/**', refuse);
+  // Nobody touches anything: the server is probed until it answers, then the queue is replayed.
+  await expect(page.getByText('1 modification synchronisee')).toBeVisible({ timeout: 30_000 });
+  const [key] = sent;
+  expect(sent).toEqual([key]);
+  await expect(page.getByText(/^Hors-ligne : chiffres enregistrés le /)).toHaveCount(0);
+  await expect(page.getByText('Vous etes hors-ligne. Les modifications seront synchronisees automatiquement.')).toHaveCount(0);
+  await page.getByRole('button', { name: 'Enregistrer une scolarité' }).click();
+  const search = page.getByRole('dialog', { name: 'Sélectionner un élève' });
+  await search.getByPlaceholder('Matricule, N° EducMaster ou nom...').fill(lastname);
+  await expect(search.getByText('Reste 25\u202F000')).toBeVisible();
+});

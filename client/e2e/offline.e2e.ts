@@ -95,3 +95,19 @@ test('signing in as another account deletes the queued writes; the same account 
   expect(await readQueue(page)).toEqual([]);
   await expect(badge(page)).toHaveCount(0);
 });
+
+test('a view never opened shows the offline notice in its frame, then itself when the network returns', async ({ context, page }) => {
+  await loginAs(page, DEMO_ACCOUNTS.director.email);
+  await expect(page).toHaveURL(/\/dashboard$/);
+  await context.setOffline(true);
+  await page.getByRole('button', { name: 'Pédagogie' }).click();
+  await page.getByRole('link', { name: 'Classes', exact: true }).first().click();
+  await expect(page).toHaveURL(/\/classes$/);
+  await expect(page.getByText("Cette page n'a pas encore été ouverte sur cet appareil : elle s'affichera au retour de la connexion.")).toBeVisible();
+  // The frame is still there: the menu leads elsewhere.
+  await expect(page.getByRole('link', { name: 'Programmes' }).first()).toBeVisible();
+
+  await context.setOffline(false);
+  await expect(page.getByRole('main').getByPlaceholder('Rechercher une classe...')).toBeVisible();
+  await expect(page.getByText("Cette page n'a pas encore été ouverte sur cet appareil")).toHaveCount(0);
+});

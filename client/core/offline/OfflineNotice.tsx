@@ -6,9 +6,10 @@ import { cn } from '@/shared/ui';
 export const DATA_UNKNOWN_OFFLINE = "Ces données ne sont pas enregistrées sur cet appareil : elles s'afficheront au retour de la connexion.";
 export const VIEW_UNAVAILABLE_OFFLINE = "Cette page n'a pas encore été ouverte sur cet appareil : elle s'affichera au retour de la connexion.";
 
-/** "Hors-ligne : chiffres enregistrés le 05/01/2026 14:30. Ils peuvent avoir changé depuis." */
-export function savedFiguresText(savedAt: number): string {
-  return `Hors-ligne : chiffres enregistrés le ${formatDateTime(savedAt)}. Ils peuvent avoir changé depuis.`;
+/** "Hors-ligne : chiffres enregistrés le 05/01/2026 14:30. Ils peuvent avoir changé depuis." (no date when unknown) */
+export function savedFiguresText(savedAt: number | undefined): string {
+  const when = savedAt ? `le ${formatDateTime(savedAt)}` : 'sur cet appareil';
+  return `Hors-ligne : chiffres enregistrés ${when}. Ils peuvent avoir changé depuis.`;
 }
 
 /** An amber notice about what cannot be known or shown without the server. */
@@ -34,6 +35,6 @@ export function OfflineUnavailable({ children = DATA_UNKNOWN_OFFLINE, className 
 }
 
 /** Figures shown from this device's saved answers while the server cannot be reached. */
-export function SavedFiguresNotice({ savedAt, className }: { savedAt: number; className?: string }) {
+export function SavedFiguresNotice({ savedAt, className }: { savedAt: number | undefined; className?: string }) {
   return <OfflineNotice className={className}>{savedFiguresText(savedAt)}</OfflineNotice>;
 }

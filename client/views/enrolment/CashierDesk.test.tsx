@@ -1,6 +1,6 @@
 import '@/shared/list/jsdomStubs';
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
-import { render, screen, within } from '@testing-library/react';
+import { fireEvent, render, screen, within } from '@testing-library/react';
 import userEvent from '@testing-library/user-event';
 import { QueryClient, QueryClientProvider } from '@tanstack/react-query';
 import { MemoryRouter } from 'react-router';
@@ -103,6 +103,8 @@ describe('finding a student without the server', () => {
     [['payment-registration-search', 's1', 'y1', '', '', 'dos', 1], { items: [registration('r1', 'DOSSOU Awa', 15000)] }],
   ];
 
+  const typeSearch = (text: string) => fireEvent.change(screen.getByRole('searchbox'), { target: { value: text } });
+
   function search(client: QueryClient, onSelect = vi.fn()) {
     fakeServer({ 'GET /api/schools/s1/classrooms': down(), 'GET /api/schools/s1/registrations': down() });
     show(client, <SelectRegistrationDialog open onOpenChange={vi.fn()} schoolId="s1" yearId="y1" onSelect={onSelect} />);
@@ -117,13 +119,12 @@ describe('finding a student without the server', () => {
     const client = cache(saved);
     client.setQueryData(saved[2][0], saved[2][1], { updatedAt: SAVED_AT + 60_000 });
     const onSelect = search(client);
-    await userEvent.type(screen.getByRole('searchbox'), 'elodie');
+    typeSearch('elodie');
     const found = await screen.findByRole('button', { name: /HOUNSOU Élodie/ });
     expect(within(found).getByText('Soldé')).toBeInTheDocument();
     expect(screen.getByText(/^Hors-ligne : recherche parmi les 2 élèves enregistrés sur cet appareil/)).toBeInTheDocument();
 
-    await userEvent.clear(screen.getByRole('searchbox'));
-    await userEvent.type(screen.getByRole('searchbox'), 'MAT-r1');
+    typeSearch('MAT-r1');
     await userEvent.click(await screen.findByRole('button', { name: /DOSSOU Awa.*Reste 15\u202F000/ }));
     expect(onSelect).toHaveBeenCalledWith(expect.objectContaining({ id: 'r1', yearId: 'y1', remaining: 15000 }));
   });
@@ -131,14 +132,14 @@ describe('finding a student without the server', () => {
   it('says when no saved student matches', async () => {
     setOnline(false);
     search(cache(saved));
-    await userEvent.type(screen.getByRole('searchbox'), 'zinsou');
+    typeSearch('zinsou');
     expect(await screen.findByText('Aucun élève trouvé parmi ceux enregistrés sur cet appareil.')).toBeInTheDocument();
   });
 
   it('says when no student of the year is saved on this device', async () => {
     setOnline(false);
     search(cache(saved.slice(0, 1)));
-    await userEvent.type(screen.getByRole('searchbox'), 'dossou');
+    typeSearch('dossou');
     expect(await screen.findByText(NO_KNOWN_STUDENTS)).toBeInTheDocument();
     expect(screen.queryByText('Aucun élève trouvé.')).toBeNull();
   });

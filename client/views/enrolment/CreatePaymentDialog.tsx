@@ -44,7 +44,7 @@ function PaymentForm({ open, onOpenChange, registrationId, schoolId, studentName
   const fresh = useFreshAnswer(summaryQuery);
   const fromRow = fresh.offline && !summaryQuery.data?.summary && registration ? summaryOfRegistration(registration) : undefined;
   const summary = fresh.waiting ? undefined : (summaryQuery.data?.summary ?? fromRow);
-  const savedAt = summaryQuery.data?.summary ? fresh.savedAt : (registration?.savedAt ?? 0);
+  const savedAt = summaryQuery.data?.summary ? fresh.savedAt : registration?.savedAt;
   // The methods of the registration's own year: the server checks the payment against that year's settings.
   const yearId = summaryQuery.data?.registration?.yearId ?? registration?.yearId;
   const methods = useQuery({ ...paymentMethodsQuery(schoolId, yearId), enabled: open && (Boolean(yearId) || summaryQuery.isSuccess) });

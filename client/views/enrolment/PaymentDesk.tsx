@@ -4,7 +4,8 @@ import { useNetworkStatus } from '@/core/offline';
 import { CreatePaymentDialog } from './CreatePaymentDialog';
 import { SelectRegistrationDialog } from './SelectRegistrationDialog';
 import { deskRegistrationsQuery, paymentMethodsQuery } from './enrolment.queries';
-import type { PaymentSummaryFigures, Registration } from './types';
+import type { KnownRegistration } from './deskOffline';
+import type { PaymentSummaryFigures } from './types';
 
 /**
  * Finding a student, then recording the payment: the two dialogs chained. While the server can be reached,
@@ -18,7 +19,7 @@ export function PaymentDesk({ open, onOpenChange, schoolId, yearId, onPaid }: {
   yearId?: string;
   onPaid?: (summary: PaymentSummaryFigures | undefined) => void;
 }) {
-  const [chosen, setChosen] = useState<Registration | null>(null);
+  const [chosen, setChosen] = useState<KnownRegistration | null>(null);
   const { isOnline } = useNetworkStatus();
   const registrations = deskRegistrationsQuery(schoolId, yearId);
   useQuery({ ...registrations, enabled: registrations.enabled === true && isOnline });

@@ -5,10 +5,9 @@ import { OfflineNotice, OfflineUnavailable, useNetworkStatus } from '@/core/offl
 import { Alert, Badge, Dialog, DialogBody, DialogContent, DialogDescription, DialogHeader, DialogTitle } from '@/shared/ui';
 import { ALL, FilterSelect, Pager, Paged, SearchField, errorText, filterParam, useLocalListState } from '@/shared/list';
 import { formatNumber } from '@/shared/format';
-import { NO_KNOWN_STUDENTS, knownRegistrations, knownStudentsText, searchKnownRegistrations } from './deskOffline';
+import { NO_KNOWN_STUDENTS, knownRegistrations, knownStudentsText, searchKnownRegistrations, type KnownRegistration } from './deskOffline';
 import { registrationSearchQuery, schoolClassroomsQuery } from './enrolment.queries';
 import { levelsOf } from './displayRules';
-import type { Registration } from './types';
 
 export interface SelectRegistrationDialogProps {
   open: boolean;
@@ -16,7 +15,7 @@ export interface SelectRegistrationDialogProps {
   schoolId: string;
   yearId?: string;
   /** The chosen registration: the caller opens the payment dialog for it. */
-  onSelect: (registration: Registration) => void;
+  onSelect: (registration: KnownRegistration) => void;
 }
 
 export function SelectRegistrationDialog(props: SelectRegistrationDialogProps) {
@@ -53,7 +52,10 @@ function StudentSearch({ schoolId, yearId, onSelect, onOpenChange }: SelectRegis
   const offline = !isOnline || (results.isError && isNetworkFailure(results.error));
   const known = useMemo(() => (offline && active ? knownRegistrations(qc, schoolId, yearId) : []), [offline, active, qc, schoolId, yearId]);
   const found = offline ? searchKnownRegistrations(known, params) : [];
-  const items: Registration[] = offline ? found.slice((list.page - 1) * PAGE_SIZE, list.page * PAGE_SIZE) : Paged.items(results.data);
+  // Each row goes to the payment dialog with the time it was received, in case the server goes away meanwhile.
+  const items: KnownRegistration[] = offline
+    ? found.slice((list.page - 1) * PAGE_SIZE, list.page * PAGE_SIZE)
+    : Paged.items(results.data).map((r) => ({ ...r, savedAt: results.dataUpdatedAt }));
   const totalPages = offline ? Math.max(1, Math.ceil(found.length / PAGE_SIZE)) : Paged.totalPages(results.data);
   const savedAt = known.reduce((oldest, r) => Math.min(oldest, r.savedAt), Number.POSITIVE_INFINITY);
 
