@@ -1,5 +1,10 @@
 import '@testing-library/jest-dom/vitest';
 import 'fake-indexeddb/auto';
+import { configure } from '@testing-library/react';
+
+// findBy… and waitFor wait for a condition; their deadline is only reached when something is wrong,
+// so it is generous: the longest screens take about a second on a quiet machine, several on a busy one.
+configure({ asyncUtilTimeout: 15_000 });
 
 // jsdom has no randomUUID on older builds; the application relies on it.
 if (!globalThis.crypto?.randomUUID) {
