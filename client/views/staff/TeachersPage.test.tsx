@@ -2,6 +2,7 @@ import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { screen, waitFor, within } from '@testing-library/react';
 import userEvent from '@testing-library/user-event';
 import { fakeServer, json } from '@/test/fakeServer';
+import { recordedReply } from '@/test/answers';
 import { renderScreen } from '@/shared/testing/renderScreen';
 import { selectedSchoolStore } from '@/core/context/selectedSchool.store';
 import { TeachersPage } from './TeachersPage';
@@ -40,14 +41,14 @@ afterEach(() => {
 describe('TeachersPage', () => {
   it('lists the teachers and adds an existing user found by NPI', async () => {
     const server = fakeServer({
-      'GET /api/dashboard/director': json(dashboard),
-      'GET /api/academic-years': json(years),
-      'GET /api/schools/1/teachers': json({ items: [teacher], total: 1, year: { label: '2026-2027' } }),
+      'GET /api/dashboard/director': recordedReply('dashboard-director', dashboard),
+      'GET /api/academic-years': recordedReply('academic-years', years),
+      'GET /api/schools/1/teachers': recordedReply('teachers', { items: [teacher], total: 1, year: { label: '2026-2027' } }),
       'GET /api/users/search': [
         json({ found: false }),
         json({ found: true, user: { firstname: 'Koffi', lastname: 'Agbo', email: 'koffi@ecole.bj', phone: '2290166000000', npi: '1000000099', teacherProfile: { educationLevel: 'master', diploma: 'Master', subjects: 'SVT', yearsOfExperience: 4 } } }),
       ],
-      'POST /api/schools/1/register-teacher': json({ isNewUser: false }),
+      'POST /api/schools/1/register-teacher': recordedReply('register-teacher', { isNewUser: false, teacher: { firstname: 'Koffi', lastname: 'Agbo', fullname: 'Koffi Agbo' } }),
     });
     const user = userEvent.setup();
     renderScreen(<TeachersPage />, { path: '/enseignants' });
@@ -90,10 +91,10 @@ describe('TeachersPage', () => {
 
   it('a principal edits the identity without the IFU', async () => {
     const server = fakeServer({
-      'GET /api/dashboard/director': json(dashboard),
-      'GET /api/academic-years': json(years),
-      'GET /api/schools/1/teachers': json({ items: [teacher], total: 1, year: { label: '2026-2027' } }),
-      'PUT /api/teachers/m1': json({}),
+      'GET /api/dashboard/director': recordedReply('dashboard-director', dashboard),
+      'GET /api/academic-years': recordedReply('academic-years', years),
+      'GET /api/schools/1/teachers': recordedReply('teachers', { items: [teacher], total: 1, year: { label: '2026-2027' } }),
+      'PUT /api/teachers/m1': recordedReply('teacher-update', { teacher: { ...teacher, firstname: 'Awah', fullname: 'Awah Dossou' } }),
     });
     const user = userEvent.setup();
     renderScreen(<TeachersPage />, { path: '/enseignants' });
@@ -113,7 +114,7 @@ describe('TeachersPage', () => {
 describe('TeacherAsyncSelect', () => {
   it('searches once, 300 ms after the last keystroke, and hands back the chosen teacher', async () => {
     vi.useFakeTimers({ shouldAdvanceTime: true });
-    const server = fakeServer({ 'GET /api/schools/1/teachers': json({ items: [teacher] }) });
+    const server = fakeServer({ 'GET /api/schools/1/teachers': recordedReply('teachers', { items: [teacher] }) });
     const onChange = vi.fn();
     const user = userEvent.setup({ advanceTimers: vi.advanceTimersByTime });
     renderScreen(<TeacherAsyncSelect schoolId="1" value="" onChange={onChange} />);
