@@ -15,6 +15,8 @@ export default defineConfig({
     environment: 'jsdom',
     globals: true,
     setupFiles: ['./test/setup.ts'],
+    // Above the waits' own deadline (test/setup.ts), so that a slow screen fails on what it waited for.
+    testTimeout: 60_000,
     include: ['{app,core,shared,views}/**/*.test.{ts,tsx}'],
   },
 });

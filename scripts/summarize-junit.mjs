@@ -1,5 +1,6 @@
-// Adds up the JUnit reports of every test layer and prints one closing line "N passed, N failed".
-// Exits 1 when a test failed or a layer left no report.
+// Adds up the JUnit reports of every test layer and prints one closing line
+// "N passed, N failed, N skipped": a test that did not run (a missing tool, a skipped case) counts as
+// skipped, never as passed. Exits 1 when a test failed.
 import { readFileSync } from 'node:fs';
 
 let passed = 0, failed = 0, skipped = 0;
@@ -12,8 +13,8 @@ for (const file of process.argv.slice(2)) {
     else if (/<skipped\b/.test(body) || /status="(notrun|disabled|skipped)"/.test(m[0])) s++;
     else p++;
   }
-  console.log(`  ${file.split('/').pop()}: ${p} réussis, ${f} échoués${s ? `, ${s} ignorés` : ''}`);
+  console.log(`  ${file.split('/').pop()}: ${p} réussis, ${f} échoués, ${s} ignorés`);
   passed += p; failed += f; skipped += s;
 }
-console.log(`${passed} passed, ${failed} failed${skipped ? `, ${skipped} skipped` : ''}`);
+console.log(`${passed} passed, ${failed} failed, ${skipped} skipped`);
 process.exit(failed > 0 ? 1 : 0);

@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Builds everything, then runs every test layer. Each layer writes a JUnit report into
-# build/test-results/; the last line adds them up as "N passed, N failed".
+# build/test-results/; the last line adds them up as "N passed, N failed, N skipped".
 source "$(dirname "$0")/lib.sh"
 build_all
 

@@ -45,6 +45,7 @@ Options (et variables d'environnement) :
   --public-url URL      NORBELA_PUBLIC_URL adresse publique utilisée dans les courriels
   --bench-route         NORBELA_BENCH_ROUTE=1  active la route nue /api/_bench/bare (banc d'essai)
   --no-access-log       NORBELA_ACCESS_LOG=0   coupe le journal des requêtes
+  --test-mode           NORBELA_TEST_MODE=1    mode des tests automatisés, seul à accepter NORBELA_TEST_CLOCK
   --smtp-url URL        NORBELA_SMTP_URL   smtp://HÔTE:PORT (STARTTLS) ou smtps://HÔTE:PORT ; sans elle, les
                         courriels restent des fichiers dans DOSSIER/outbox
   --smtp-user NOM       NORBELA_SMTP_USER  identifiant SMTP (mot de passe : NORBELA_SMTP_PASSWORD seulement)
@@ -55,7 +56,8 @@ Autres variables : NORBELA_UI_ORIGINS (origines CORS supplémentaires, séparée
   NORBELA_LOGIN_MAX_FAILURES, NORBELA_BODY_LIMIT_BYTES, NORBELA_SMTP_PASSWORD, NORBELA_SMTP_TIMEOUT_SECONDS
   (défaut 30), NORBELA_SMTP_RETRY_SECONDS (premier délai après un échec, doublé jusqu'à une heure ; défaut 60),
   NORBELA_ANSWER_CACHE_MB (mémoire des réponses de lecture gardées tant que les données ne changent pas ;
-  défaut 64, 0 coupe ce cache), NORBELA_FAST_PASSWORD_HASH=1 (tests seulement).
+  défaut 64, 0 coupe ce cache), NORBELA_FAST_PASSWORD_HASH=1 (tests seulement), NORBELA_TEST_CLOCK (tests
+  seulement, avec --test-mode : fichier dont l'instant, AAAA-MM-JJTHH:MM:SSZ, remplace l'heure du serveur).
 )";
 
 std::string env(const char* name, std::string fallback = {}) {
@@ -123,7 +125,7 @@ int main(int argc, char** argv) {
             std::cout << kHelp;
             return 0;
         }
-        if (a == "--demo" || a == "--bench-route" || a == "--no-access-log") {
+        if (a == "--demo" || a == "--bench-route" || a == "--no-access-log" || a == "--test-mode") {
             flags.push_back(a);
         } else if (a.rfind("--", 0) == 0) {
             auto eq = a.find('=');
@@ -173,6 +175,17 @@ int main(int argc, char** argv) {
         s.benchRoute = has("--bench-route") || env("NORBELA_BENCH_ROUTE") == "1";
         if (has("--no-access-log") || env("NORBELA_ACCESS_LOG") == "0") log::setAccessLog(false);
         crypto::setFastPasswordHashing(env("NORBELA_FAST_PASSWORD_HASH") == "1");
+        // A test clock moves the server's "now": refused unless the process runs in test mode, so that a
+        // variable left in a production environment cannot change the server's dates.
+        if (auto clockFile = env("NORBELA_TEST_CLOCK"); !clockFile.empty()) {
+            if (!has("--test-mode") && env("NORBELA_TEST_MODE") != "1") {
+                std::cerr << "NORBELA_TEST_CLOCK est réservé aux tests automatisés : il n'est accepté qu'avec "
+                             "--test-mode (NORBELA_TEST_MODE=1).\n";
+                return 2;
+            }
+            useTestClock(clockFile);
+            if (command == "serve") log::info("mode test : l'heure du serveur est lue dans " + clockFile);
+        }
 
         if (command == "routes") {
             http::Router router;

@@ -1,4 +1,5 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
+import { waitFor } from '@testing-library/react';
 import { clear as clearDb, createStore } from 'idb-keyval';
 import { fakeServer, json, setOnline } from '@/test/fakeServer';
 import { OfflineQueue } from '@/core/offline/queue';
@@ -48,7 +49,7 @@ describe('token renewal', () => {
       },
     });
     const both = Promise.all([api.get('/api/a'), api.get('/api/b')]);
-    await vi.waitFor(() => expect(server.calls('POST /api/token/refresh')).toHaveLength(1));
+    await waitFor(() => expect(server.calls('POST /api/token/refresh')).toHaveLength(1));
     release();
     expect(await both).toEqual([{ ok: 'new-token' }, { ok: 'new-token' }]);
     expect(server.calls('POST /api/token/refresh')).toHaveLength(1);
@@ -76,7 +77,7 @@ describe('token renewal', () => {
     expect(localStorage.getItem('auth')).toBeNull();
     expect(localStorage.getItem('auth_storage')).toBeNull();
     expect(SessionStore.getState().status).toBe('Guest');
-    await vi.waitFor(() => expect(sessionEnded).toHaveBeenCalledTimes(1));
+    await waitFor(() => expect(sessionEnded).toHaveBeenCalledTimes(1));
   });
 
   it('reports a 401 from the sign-in as its own error, without renewal or sign-out', async () => {

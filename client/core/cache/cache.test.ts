@@ -1,4 +1,5 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
+import { waitFor } from '@testing-library/react';
 import { clear as clearDb, createStore, get, set } from 'idb-keyval';
 import { QueryObserver } from '@tanstack/react-query';
 import { persistQueryClientRestore, persistQueryClientSave } from '@tanstack/react-query-persist-client';
@@ -69,11 +70,21 @@ describe('saved cache', () => {
   });
 
   it('writes a pending save at once when the page is left, before its grouping delay', async () => {
-    saveCacheWhenPageHides();
-    cachePersister.persistClient({ buster: CACHE_BUSTER, timestamp: 7, clientState: { queries: [], mutations: [] } });
-    expect(await get(PERSIST_KEY, db)).toBeUndefined();
-    window.dispatchEvent(new Event('pagehide'));
-    await vi.waitFor(async () => expect((await get<{ timestamp: number }>(PERSIST_KEY, db))?.timestamp).toBe(7), { timeout: 500 });
+    // The grouping delay never ends in this test (its timer is stopped), so the save can only come from
+    // leaving the page, however slow the machine. The local database does not use these timers.
+    vi.useFakeTimers({ toFake: ['setTimeout', 'clearTimeout'] });
+    try {
+      saveCacheWhenPageHides();
+      cachePersister.persistClient({ buster: CACHE_BUSTER, timestamp: 7, clientState: { queries: [], mutations: [] } });
+      const saved = async () => (await get<{ timestamp: number }>(PERSIST_KEY, db))?.timestamp;
+      expect(await saved()).toBeUndefined();
+      window.dispatchEvent(new Event('pagehide'));
+      const deadline = Date.now() + 15_000;
+      while ((await saved()) !== 7 && Date.now() < deadline) await new Promise((r) => setImmediate(r));
+      expect(await saved()).toBe(7);
+    } finally {
+      vi.useRealTimers();
+    }
   });
 });
 

@@ -2,9 +2,9 @@ import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { screen, waitFor, within } from '@testing-library/react';
 import userEvent from '@testing-library/user-event';
 import { fakeServer, json, type SeenRequest } from '@/test/fakeServer';
+import { recorded, recordedReply, type Patch, type RecordedBody } from '@/test/answers';
 import { renderScreen } from '@/shared/testing/renderScreen';
 import { selectedSchoolStore } from '@/core/context';
-import type { DirectorDashboardAnswer } from '@/core/context';
 import { DashboardPage } from './DashboardPage';
 
 vi.mock('@/shared/toast', () => ({ toast: { success: vi.fn(), error: vi.fn(), info: vi.fn(), warning: vi.fn() }, toastError: vi.fn() }));
@@ -14,9 +14,11 @@ const schools = [
   { id: '2', name: 'Collège Horizon', roleLabels: ['Directeur'] },
 ];
 
-function dashboard(schoolId: string, extra: Partial<DirectorDashboardAnswer> = {}): DirectorDashboardAnswer {
+type Dashboard = Patch<RecordedBody<'dashboard-director'>>;
+
+function dashboard(schoolId: string, extra: Dashboard = {}) {
   const school = schools.find((s) => s.id === schoolId)!;
-  return {
+  return recorded('dashboard-director', {
     hasAccess: true,
     school: { id: school.id, name: school.name, email: 'contact@ecole.bj', phone1: '0121000000', address: 'Porto-Novo' },
     availableSchools: schools,
@@ -27,10 +29,10 @@ function dashboard(schoolId: string, extra: Partial<DirectorDashboardAnswer> = {
     pendingRequests: [],
     onlineServices: { registrationEnabled: false, recruitmentEnabled: false },
     ...extra,
-  };
+  });
 }
 
-const bySchool = (extra: Partial<DirectorDashboardAnswer> = {}) => (req: SeenRequest) =>
+const bySchool = (extra: Dashboard = {}) => (req: SeenRequest) =>
   json(dashboard(new URL(req.url).searchParams.get('schoolId') ?? '1', extra));
 
 beforeEach(() => {
@@ -70,10 +72,13 @@ describe('DashboardPage', () => {
   it('lists pending requests and accepts one, then reloads the dashboard', async () => {
     localStorage.setItem('norbela_selected_school', '1');
     selectedSchoolStore.reload();
-    const request = { id: 'r9', user: { firstname: 'Ama', lastname: 'Houngbo', email: 'ama@ecole.bj' }, roleLabels: ['Secrétaire'], message: 'Je rejoins l’équipe', createdAt: new Date(Date.now() - 2 * 3600_000).toISOString() };
+    const request = { id: 'r9', user: { firstname: 'Ama', lastname: 'Houngbo', email: 'ama@ecole.bj' }, roles: ['ROLE_SECRETARY'], roleLabels: ['Secrétaire'], message: 'Je rejoins l’équipe', createdAt: new Date(Date.now() - 2 * 3600_000).toISOString() };
     const server = fakeServer({
-      'GET /api/dashboard/director': bySchool({ pendingRequests: [request], statistics: { totalStaff: 3, teacherCount: 1, pendingRequestsCount: 1 } }),
-      'POST /api/membership-requests/r9/accept': json({}),
+      'GET /api/dashboard/director': [
+        bySchool({ pendingRequests: [request], statistics: { totalStaff: 3, teacherCount: 1, pendingRequestsCount: 1 } }),
+        bySchool({ pendingRequests: [], statistics: { totalStaff: 4, teacherCount: 1, pendingRequestsCount: 0 } }),
+      ],
+      'POST /api/membership-requests/r9/accept': recordedReply('membership-request-accept'),
     });
     renderScreen(<DashboardPage />, { path: '/dashboard' });
     const row = (await screen.findByText('Ama Houngbo')).closest('li')!;
@@ -84,6 +89,8 @@ describe('DashboardPage', () => {
     await userEvent.click(within(row).getByRole('button', { name: 'Accepter' }));
     await waitFor(() => expect(server.calls('POST /api/membership-requests/r9/accept')).toHaveLength(1));
     await waitFor(() => expect(server.calls('GET /api/dashboard/director')).toHaveLength(2));
+    expect(await screen.findByText('Aucune demande en attente')).toBeInTheDocument();
+    expect(screen.queryByText('Ama Houngbo')).toBeNull();
   });
 
   it.each([

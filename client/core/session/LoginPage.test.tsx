@@ -1,5 +1,5 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
-import { render, screen } from '@testing-library/react';
+import { render, screen, waitFor } from '@testing-library/react';
 import userEvent from '@testing-library/user-event';
 import { MemoryRouter, Route, Routes } from 'react-router';
 import { clear as clearDb, createStore } from 'idb-keyval';
@@ -62,7 +62,7 @@ describe('LoginPage', () => {
     await userEvent.type(screen.getByLabelText('E-mail ou NPI'), '1000000010');
     await userEvent.type(screen.getByLabelText('Mot de passe'), 'secret-1');
     await userEvent.click(screen.getByRole('button', { name: 'Se connecter' }));
-    await vi.waitFor(() => expect(toasts.error).toHaveBeenCalledWith('Identifiants incorrects'));
+    await waitFor(() => expect(toasts.error).toHaveBeenCalledWith('Identifiants incorrects'));
     expect(screen.getByRole('heading', { name: 'Bienvenue' })).toBeInTheDocument();
     expect(SessionStore.getState().status).toBe('Guest');
   });
@@ -81,7 +81,7 @@ describe('ResetPasswordPage', () => {
     await userEvent.type(screen.getByLabelText('Nouveau mot de passe'), 'nouveau-secret');
     await userEvent.type(screen.getByLabelText('Confirmer le mot de passe'), 'nouveau-secret');
     await userEvent.click(screen.getByRole('button', { name: 'Réinitialiser et se connecter' }));
-    await vi.waitFor(() => expect(toasts.error).toHaveBeenCalledWith('Lien de réinitialisation invalide'));
+    await waitFor(() => expect(toasts.error).toHaveBeenCalledWith('Lien de réinitialisation invalide'));
     expect(server.seen).toHaveLength(0);
   });
 

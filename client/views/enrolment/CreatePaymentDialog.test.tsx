@@ -5,6 +5,7 @@ import userEvent from '@testing-library/user-event';
 import { QueryClient, QueryClientProvider } from '@tanstack/react-query';
 import { clear as clearDb, createStore } from 'idb-keyval';
 import { fakeServer, json, setOnline } from '@/test/fakeServer';
+import { recordedReply } from '@/test/answers';
 import { renderScreen, signInAs } from '@/shared/testing/renderScreen';
 import { DATA_UNKNOWN_OFFLINE, OfflineQueue } from '@/core/offline';
 import { CreatePaymentDialog, METHODS_UNKNOWN_OFFLINE, SUMMARY_UNKNOWN_OFFLINE, type CreatePaymentDialogProps } from './CreatePaymentDialog';
@@ -18,7 +19,7 @@ const summary = (over = {}) => ({
   registration: { student: { id: 's1', fullname: 'DOSSOU Awa' }, classroom: { fullName: '6e A' } },
   summary: { totalFee: 100000, totalPaid: 75000, remaining: 25000, progress: 75, isFullyPaid: false, payments: [], ...over },
 });
-const methods = json({ methods: [{ method: 'cash', label: 'Espèces' }] });
+const methods = recordedReply('payment-methods', { methods: [{ method: 'cash', label: 'Espèces' }] });
 
 beforeEach(async () => {
   await clearDb(createStore('keyval-store', 'keyval'));
@@ -45,8 +46,11 @@ describe('CreatePaymentDialog', () => {
   it('fills the balance, sends the payment and reports the amount', async () => {
     const server = fakeServer({
       'GET /api/schools/s1/payment-methods': methods,
-      'GET /api/registrations/r1/payment-summary': json(summary()),
-      'POST /api/registrations/r1/payments': json({ payment: { id: 'p1', amount: 25000 }, summary: summary({ remaining: 0, isFullyPaid: true }).summary }),
+      'GET /api/registrations/r1/payment-summary': recordedReply('payment-summary', summary()),
+      'POST /api/registrations/r1/payments': recordedReply('payment-create', {
+        payment: { id: 'p1', amount: 25000, payer: 'Marc', registrationId: 'r1' },
+        summary: { totalFee: 100000, totalPaid: 100000, remaining: 0, progress: 100, isFullyPaid: true },
+      }),
     });
     const onSuccess = open();
     await userEvent.click(await screen.findByRole('button', { name: 'Solde (25\u202F000 FCFA)' }));
@@ -60,7 +64,7 @@ describe('CreatePaymentDialog', () => {
   });
 
   it('refuses an empty amount and sends nothing', async () => {
-    const server = fakeServer({ 'GET /api/schools/s1/payment-methods': methods, 'GET /api/registrations/r1/payment-summary': json(summary()) });
+    const server = fakeServer({ 'GET /api/schools/s1/payment-methods': methods, 'GET /api/registrations/r1/payment-summary': recordedReply('payment-summary', summary()) });
     open();
     await screen.findByLabelText(/Montant/);
     await chooseCash();
@@ -70,13 +74,13 @@ describe('CreatePaymentDialog', () => {
   });
 
   it('says so when the school offers no method', async () => {
-    fakeServer({ 'GET /api/schools/s1/payment-methods': json({ methods: [] }), 'GET /api/registrations/r1/payment-summary': json(summary()) });
+    fakeServer({ 'GET /api/schools/s1/payment-methods': recordedReply('payment-methods', { methods: [] }), 'GET /api/registrations/r1/payment-summary': recordedReply('payment-summary', summary()) });
     open();
     expect(await screen.findByText(/Aucun mode de paiement disponible/)).toBeInTheDocument();
   });
 
   it('shows only the notice for a settled registration', async () => {
-    fakeServer({ 'GET /api/schools/s1/payment-methods': methods, 'GET /api/registrations/r1/payment-summary': json(summary({ remaining: 0, isFullyPaid: true })) });
+    fakeServer({ 'GET /api/schools/s1/payment-methods': methods, 'GET /api/registrations/r1/payment-summary': recordedReply('payment-summary', summary({ remaining: 0, isFullyPaid: true })) });
     open();
     expect(await screen.findByText(/Cette inscription est deja soldee/)).toBeInTheDocument();
     expect(screen.queryByRole('button', { name: 'Enregistrer le paiement' })).toBeNull();
@@ -85,7 +89,7 @@ describe('CreatePaymentDialog', () => {
   it('shows the server refusal in the dialog and keeps the values', async () => {
     fakeServer({
       'GET /api/schools/s1/payment-methods': methods,
-      'GET /api/registrations/r1/payment-summary': json(summary()),
+      'GET /api/registrations/r1/payment-summary': recordedReply('payment-summary', summary()),
       'POST /api/registrations/r1/payments': json({ message: 'Le montant dépasse le reste à payer (25 000 FCFA).' }, 422),
     });
     const onSuccess = open();
@@ -100,7 +104,7 @@ describe('CreatePaymentDialog', () => {
   it('treats a payment queued offline as done, without its own toast', async () => {
     fakeServer({
       'GET /api/schools/s1/payment-methods': methods,
-      'GET /api/registrations/r1/payment-summary': json(summary()),
+      'GET /api/registrations/r1/payment-summary': recordedReply('payment-summary', summary()),
       'POST /api/registrations/r1/payments': json({}),
     });
     const onSuccess = open();

@@ -2,7 +2,8 @@ import '@/shared/list/jsdomStubs';
 import { afterEach, describe, expect, it, vi } from 'vitest';
 import { screen, waitFor, within } from '@testing-library/react';
 import userEvent from '@testing-library/user-event';
-import { fakeServer, json } from '@/test/fakeServer';
+import { fakeServer } from '@/test/fakeServer';
+import { recorded, recordedReply } from '@/test/answers';
 import { renderScreen } from '@/shared/testing/renderScreen';
 import { ManageGroupsDialog } from './ManageGroupsDialog';
 
@@ -14,8 +15,8 @@ afterEach(() => {
   vi.clearAllMocks();
 });
 
-const groups = { items: [{ id: 'g1', name: 'Groupe Cuisine', timetablesCount: 1 }, { id: 'g2', name: 'Groupe Service', timetablesCount: 0 }] };
-const students = { items: [{ registrationId: 'r1', groupId: 'g1', student: { fullname: 'DOSSOU Awa' } }, { registrationId: 'r2', groupId: null, student: { fullname: 'HOUNSA Eli' } }] };
+const groups = recorded('classroom-groups', { items: [{ id: 'g1', name: 'Groupe Cuisine', timetablesCount: 1 }, { id: 'g2', name: 'Groupe Service', timetablesCount: 0 }] });
+const students = recorded('classroom-group-students', { items: [{ registrationId: 'r1', groupId: 'g1', student: { fullname: 'DOSSOU Awa' } }, { registrationId: 'r2', groupId: null, student: { fullname: 'HOUNSA Eli' } }] });
 
 function open() {
   renderScreen(<ManageGroupsDialog open onOpenChange={vi.fn()} classroom={{ id: 'c1', fullName: 'CAP Hôtellerie' }} />, { session: { roles: ['ROLE_DIRECTOR'] } });
@@ -23,7 +24,7 @@ function open() {
 
 describe('ManageGroupsDialog', () => {
   it('refuses to delete a group that slots use, and deletes the other', async () => {
-    const server = fakeServer({ 'GET /api/classrooms/c1/groups': json(groups), 'GET /api/classrooms/c1/group-students': json(students), 'DELETE /api/classroom-groups/g2': json({}) });
+    const server = fakeServer({ 'GET /api/classrooms/c1/groups': recordedReply('classroom-groups', groups), 'GET /api/classrooms/c1/group-students': recordedReply('classroom-group-students', students), 'DELETE /api/classroom-groups/g2': recordedReply('classroom-group-delete') });
     open();
     expect(await screen.findByText('Groupes de la classe CAP Hôtellerie')).toBeInTheDocument();
     await userEvent.click(await screen.findByRole('button', { name: 'Supprimer Groupe Cuisine' }));
@@ -35,7 +36,7 @@ describe('ManageGroupsDialog', () => {
   });
 
   it('counts placements and sends only the pending changes', async () => {
-    const server = fakeServer({ 'GET /api/classrooms/c1/groups': json(groups), 'GET /api/classrooms/c1/group-students': json(students), 'PUT /api/classrooms/c1/group-students': json({}) });
+    const server = fakeServer({ 'GET /api/classrooms/c1/groups': recordedReply('classroom-groups', groups), 'GET /api/classrooms/c1/group-students': recordedReply('classroom-group-students', students), 'PUT /api/classrooms/c1/group-students': recordedReply('classroom-group-students-save') });
     open();
     expect(await screen.findByText('1 élève(s) sans groupe')).toBeInTheDocument();
     await userEvent.click(screen.getByRole('combobox', { name: 'Groupe de HOUNSA Eli' }));
@@ -48,7 +49,7 @@ describe('ManageGroupsDialog', () => {
   });
 
   it('creates a group with Enter and trims its name', async () => {
-    const server = fakeServer({ 'GET /api/classrooms/c1/groups': json({ items: [] }), 'GET /api/classrooms/c1/group-students': json({ items: [] }), 'POST /api/classrooms/c1/groups': json({}) });
+    const server = fakeServer({ 'GET /api/classrooms/c1/groups': recordedReply('classroom-groups', { items: [] }), 'GET /api/classrooms/c1/group-students': recordedReply('classroom-group-students', { items: [] }), 'POST /api/classrooms/c1/groups': recordedReply('classroom-group-create', { id: 'g3', name: 'Groupe Bar' }) });
     open();
     expect(await screen.findByText('Aucun groupe pour cette classe.')).toBeInTheDocument();
     await userEvent.type(screen.getByLabelText('Nom du nouveau groupe'), '  Groupe Bar {Enter}');

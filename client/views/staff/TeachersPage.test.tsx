@@ -3,6 +3,7 @@ import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { screen, waitFor, within } from '@testing-library/react';
 import userEvent from '@testing-library/user-event';
 import { fakeServer, json } from '@/test/fakeServer';
+import { recordedReply } from '@/test/answers';
 import { renderScreen } from '@/shared/testing/renderScreen';
 import { selectedSchoolStore } from '@/core/context/selectedSchool.store';
 import { schoolTimeZone } from '@/shared/format';
@@ -46,14 +47,14 @@ afterEach(() => {
 describe('TeachersPage', () => {
   it('lists the teachers and adds an existing user found by NPI', async () => {
     const server = fakeServer({
-      'GET /api/dashboard/director': json(dashboard),
-      'GET /api/academic-years': json(years),
-      'GET /api/schools/1/teachers': json({ items: [teacher], total: 1, year: { label: '2026-2027' } }),
+      'GET /api/dashboard/director': recordedReply('dashboard-director', dashboard),
+      'GET /api/academic-years': recordedReply('academic-years', years),
+      'GET /api/schools/1/teachers': recordedReply('teachers', { items: [teacher], total: 1, year: { label: '2026-2027' } }),
       'GET /api/users/search': [
         json({ found: false }),
         json({ found: true, user: { firstname: 'Koffi', lastname: 'Agbo', email: 'k***@e***.bj', phone: null, npi: '1000000099', teacherProfile: { educationLevel: 'master', diploma: 'Master', subjects: 'SVT, Chant', yearsOfExperience: 4 } } }),
       ],
-      'POST /api/schools/1/register-teacher': json({ isNewUser: false, unknownSubjects: ['Chant'] }),
+      'POST /api/schools/1/register-teacher': recordedReply('register-teacher', { isNewUser: false, unknownSubjects: ['Chant'], teacher: { firstname: 'Koffi', lastname: 'Agbo', fullname: 'Koffi Agbo' } }),
     });
     const user = userEvent.setup();
     renderScreen(<TeachersPage />, { path: '/enseignants' });
@@ -99,10 +100,10 @@ describe('TeachersPage', () => {
 
   it('a principal edits the identity without the IFU', async () => {
     const server = fakeServer({
-      'GET /api/dashboard/director': json(dashboard),
-      'GET /api/academic-years': json(years),
-      'GET /api/schools/1/teachers': json({ items: [teacher], total: 1, year: { label: '2026-2027' } }),
-      'PUT /api/teachers/m1': json({}),
+      'GET /api/dashboard/director': recordedReply('dashboard-director', dashboard),
+      'GET /api/academic-years': recordedReply('academic-years', years),
+      'GET /api/schools/1/teachers': recordedReply('teachers', { items: [teacher], total: 1, year: { label: '2026-2027' } }),
+      'PUT /api/teachers/m1': recordedReply('teacher-update', { teacher: { ...teacher, firstname: 'Awah', fullname: 'Awah Dossou' } }),
     });
     const user = userEvent.setup();
     renderScreen(<TeachersPage />, { path: '/enseignants' });
@@ -156,7 +157,7 @@ describe('TeachersPage, an account whose e-mail only its owner may change', () =
 describe('TeacherAsyncSelect', () => {
   it('searches once, 300 ms after the last keystroke, and hands back the chosen teacher', async () => {
     vi.useFakeTimers({ shouldAdvanceTime: true });
-    const server = fakeServer({ 'GET /api/schools/1/teachers': json({ items: [teacher] }) });
+    const server = fakeServer({ 'GET /api/schools/1/teachers': recordedReply('teachers', { items: [teacher] }) });
     const onChange = vi.fn();
     const user = userEvent.setup({ advanceTimers: vi.advanceTimersByTime });
     renderScreen(<TeacherAsyncSelect schoolId="1" value="" onChange={onChange} />);

@@ -23,6 +23,16 @@ Environment process_environment() {
 
 namespace {
 
+// True for "http://127.0.0.1:<port>", "http://localhost:<port>" and "http://[::1]:<port>".
+bool loopback_origin(const std::string& origin) {
+  for (std::string_view host : {"http://127.0.0.1:", "http://localhost:", "http://[::1]:"}) {
+    if (!origin.starts_with(host)) continue;
+    const auto port = std::string_view(origin).substr(host.size());
+    return !port.empty() && port.size() <= 5 && port.find_first_not_of("0123456789") == std::string_view::npos;
+  }
+  return false;
+}
+
 // $<xdg_variable>/norbela, else $HOME/<fallback>/norbela.
 std::string user_folder(const Environment& env, std::string_view xdg_variable, std::string_view fallback) {
   if (auto base = env(xdg_variable); base && base->starts_with('/')) return *base + "/norbela";
@@ -42,9 +52,20 @@ AppConfiguration build_configuration(const std::vector<std::string>& args, const
     throw ConfigurationError(error.what());
   }
 
-  const auto origin = scheme::origin_of(settings.server_url);
-  if (origin.empty()) throw ConfigurationError("adresse du serveur invalide : « " + settings.server_url + " »");
-  config.api_base = settings.server_url;
+  // Tests driving the window start their own server on a free port: under automation only, a
+  // loopback address may replace the built one (the policy then admits that server instead).
+  std::string server_url = settings.server_url;
+  if (const auto test_server = env("NORBELA_AUTOMATION_SERVER_URL"); test_server && config.launch.automation) {
+    std::string bare = *test_server;
+    while (bare.ends_with('/')) bare.pop_back();
+    if (scheme::origin_of(bare) != bare || !loopback_origin(bare))
+      throw ConfigurationError("NORBELA_AUTOMATION_SERVER_URL doit être une adresse locale (http://127.0.0.1:PORT) : « " +
+                               *test_server + " »");
+    server_url = *test_server;
+  }
+  const auto origin = scheme::origin_of(server_url);
+  if (origin.empty()) throw ConfigurationError("adresse du serveur invalide : « " + server_url + " »");
+  config.api_base = server_url;
   while (config.api_base.ends_with('/')) config.api_base.pop_back();
 
   for (const auto& host : {settings.font_style_host, settings.font_file_host})

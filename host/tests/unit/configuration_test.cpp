@@ -63,6 +63,29 @@ TEST(Configuration, profile_folders_from_xdg_or_test_override) {
   EXPECT_TRUE(profile.launch.automation);
 }
 
+TEST(Configuration, automation_alone_may_point_at_a_local_test_server) {
+  const auto assets = norbela::embedded::fixture_assets();
+  const auto with = [&](std::map<std::string, std::string> env) {
+    env["HOME"] = "/h";
+    env["NORBELA_AUTOMATION_SERVER_URL"] = "http://127.0.0.1:40123/";
+    return build_configuration({}, env_of(env), assets, kSettings);
+  };
+  const auto driven = with({{"NORBELA_AUTOMATION", "1"}});
+  EXPECT_EQ(driven.api_base, "http://127.0.0.1:40123");
+  EXPECT_NE(driven.content_security_policy.find("connect-src 'self' http://127.0.0.1:40123;"), std::string::npos);
+  EXPECT_EQ(driven.content_security_policy.find("8765"), std::string::npos);
+  // A normal launch keeps the built address, whatever its environment says.
+  const auto normal = with({});
+  EXPECT_EQ(normal.api_base, "http://127.0.0.1:8765");
+  EXPECT_EQ(normal.content_security_policy.find("40123"), std::string::npos);
+  // Only loopback addresses, even under automation.
+  for (const char* url : {"https://api.example.org", "http://127.0.0.1.example.org:80", "http://10.0.0.2:8765",
+                          "http://localhost:80/; script-src *", "http://127.0.0.1"}) {
+    const auto env = env_of({{"HOME", "/h"}, {"NORBELA_AUTOMATION", "1"}, {"NORBELA_AUTOMATION_SERVER_URL", url}});
+    EXPECT_THROW(build_configuration({}, env, assets, kSettings), ConfigurationError) << url;
+  }
+}
+
 TEST(Configuration, failures_are_configuration_errors) {
   const auto home = env_of({{"HOME", "/h"}});
   const auto assets = norbela::embedded::fixture_assets();

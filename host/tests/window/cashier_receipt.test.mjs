@@ -1,7 +1,9 @@
 // Real window: the cashier records a fee payment in the norbela binary and its receipt opens in a new
-// window. A real server is started on the address the host was built with (NORBELA_TEST_SERVER_URL),
-// on a fresh seeded database; the direction's setup (class, fees, payment tracking, one student) goes
-// through the API, the cashier's work through the interface.
+// window. A real server is started on a free loopback port, on a fresh seeded database, and the host
+// is pointed at it (NORBELA_AUTOMATION_SERVER_URL, honoured under automation only), so that a server
+// already running on the built address (a developer's) is never touched. The direction's setup
+// (class, fees, payment tracking, one student) goes through the API, the cashier's work through the
+// interface.
 import assert from 'node:assert/strict';
 import { spawn, spawnSync } from 'node:child_process';
 import { mkdtempSync, rmSync, writeFileSync } from 'node:fs';
@@ -9,10 +11,10 @@ import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { after, before, test } from 'node:test';
 
-import { newSession, startDriver, waitFor } from './webdriver.mjs';
+import { freePort, newSession, startDriver, waitFor } from './webdriver.mjs';
 
 const SERVER_BINARY = process.env.NORBELA_SERVER_BINARY;
-const SERVER_URL = (process.env.NORBELA_TEST_SERVER_URL ?? 'http://127.0.0.1:8765').replace(/\/+$/, '');
+const SERVER_URL = `http://127.0.0.1:${await freePort()}`;
 const PASSWORD = process.env.NORBELA_DEMO_PASSWORD ?? 'Norbela-demo-2026';
 const OUTPUT = process.env.NORBELA_TEST_OUTPUT ?? tmpdir();
 const tag = Date.now().toString(36).slice(-5).toUpperCase();
@@ -77,7 +79,7 @@ const HELPERS = `
   const key = (el, k) => { el.focus(); el.dispatchEvent(new KeyboardEvent('keydown', { key: k, bubbles: true })); };
 `;
 const page = (body, ...args) => session.run(HELPERS + body, ...args);
-const until = (body, what, timeout = 20000) => waitFor(() => page(body), { timeout, what, interval: 150 });
+const until = (body, what, timeout = 60000) => waitFor(() => page(body), { timeout, what, interval: 150 });
 
 async function screenshot(name) {
   for (let attempt = 0; attempt < 3; attempt += 1) {
@@ -101,9 +103,12 @@ before(async () => {
     assert.equal(run.status, 0, `${step.join(" ")}: ${run.error ?? run.stderr}`);
   }
   server = spawn(SERVER_BINARY, ['serve', '--listen', new URL(SERVER_URL).host], { env, stdio: 'ignore' });
-  await waitFor(async () => (await fetch(`${SERVER_URL}/api/health`)).ok, { timeout: 20000, what: 'the server' });
+  await waitFor(async () => {
+    assert.equal(server.exitCode, null, 'the server stopped during start-up');
+    return (await fetch(`${SERVER_URL}/api/health`)).ok;
+  }, { timeout: 60000, what: 'the server' });
   await prepareStudent();
-  driver = await startDriver({ NORBELA_PROFILE_DIR: fresh('norbela-window-profile-') });
+  driver = await startDriver({ NORBELA_PROFILE_DIR: fresh('norbela-window-profile-'), NORBELA_AUTOMATION_SERVER_URL: SERVER_URL });
   session = await newSession(driver);
   await session.waitReady();
 });
@@ -149,7 +154,7 @@ test('the cashier records a payment and its receipt opens in a new window', { ti
   const handles = await waitFor(async () => {
     const all = await session.windowHandles();
     return all.length > 1 ? all : null;
-  }, { timeout: 20000, what: 'the receipt window' });
+  }, { timeout: 60000, what: 'the receipt window' });
   await session.switchTo(handles.find((h) => h !== main));
   await waitFor(async () => (await session.url()).startsWith('blob:app://localhost/'), { what: 'the receipt address' });
   // The receipt's window cannot reach the desk and was not told where it came from.

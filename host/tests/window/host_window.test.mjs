@@ -1,7 +1,7 @@
 // Real-window tests: the norbela binary under Xvfb, driven by WebKitWebDriver. They rely only on
 // the host's own behaviour (location, readyState, the bridge objects), not on the interface's texts.
 import assert from 'node:assert/strict';
-import { mkdtempSync, readdirSync, rmSync, writeFileSync } from 'node:fs';
+import { chmodSync, existsSync, mkdirSync, mkdtempSync, readFileSync, readdirSync, rmSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { after, before, describe, test } from 'node:test';
@@ -16,14 +16,35 @@ function freshFolder(prefix) {
 }
 after(() => profiles.forEach((dir) => rmSync(dir, { recursive: true, force: true })));
 
+// A default web browser for the session (XDG desktop entry and mimeapps.list) that only writes down
+// each address the host hands to it, one a line, in `<dir>/opened`.
+function fakeBrowser() {
+  const dir = freshFolder('norbela-browser-');
+  const opened = join(dir, 'opened');
+  const script = join(dir, 'browser');
+  writeFileSync(script, `#!/bin/sh\nprintf '%s\\n' "$1" >> '${opened}'\n`);
+  chmodSync(script, 0o755);
+  mkdirSync(join(dir, 'data', 'applications'), { recursive: true });
+  mkdirSync(join(dir, 'config'), { recursive: true });
+  writeFileSync(join(dir, 'data', 'applications', 'norbela-test-browser.desktop'),
+    `[Desktop Entry]\nType=Application\nName=Navigateur de test\nExec=${script} %u\nMimeType=x-scheme-handler/http;x-scheme-handler/https;\n`);
+  writeFileSync(join(dir, 'config', 'mimeapps.list'),
+    '[Default Applications]\nx-scheme-handler/http=norbela-test-browser.desktop\nx-scheme-handler/https=norbela-test-browser.desktop\n');
+  return {
+    env: { XDG_DATA_HOME: join(dir, 'data'), XDG_CONFIG_HOME: join(dir, 'config') },
+    opened: () => (existsSync(opened) ? readFileSync(opened, 'utf8').split('\n').filter(Boolean) : []),
+  };
+}
+
 // One host for the tests that only look at one running window.
 describe('one running window', { timeout: 120000 }, () => {
   let driver;
   let session;
   const downloads = freshFolder('norbela-downloads-');
+  const browser = fakeBrowser();
 
   before(async () => {
-    driver = await startDriver({ NORBELA_PROFILE_DIR: freshFolder('norbela-profile-'), NORBELA_DOWNLOAD_DIR: downloads });
+    driver = await startDriver({ NORBELA_PROFILE_DIR: freshFolder('norbela-profile-'), NORBELA_DOWNLOAD_DIR: downloads, ...browser.env });
     session = await newSession(driver);
     await session.waitReady();
     // A picture of the window for people to look at (WebDriver screenshots can stall under Xvfb
@@ -73,10 +94,21 @@ describe('one running window', { timeout: 120000 }, () => {
       { ok: false, v: '(checked above)' },
       { ok: false, v: 'ressource inconnue : 12345' },
     ]);
+    // A malformed message is answered with its reason (the page's bridge logs an answer nobody waits
+    // for), and the bridge keeps serving.
     const malformed = await session.run(`
-      window.webkit.messageHandlers.norbela.postMessage('{"id": 99999}');
-      return 'sent';`);
-    assert.equal(malformed, 'sent');
+      const logged = [];
+      const original = console.error;
+      console.error = (...values) => { logged.push(values.join(' ')); original(...values); };
+      try {
+        window.webkit.messageHandlers.norbela.postMessage('{"id": 99999}');
+        const deadline = Date.now() + 30000;
+        while (!logged.length && Date.now() < deadline) await new Promise((r) => setTimeout(r, 20));
+      } finally {
+        console.error = original;
+      }
+      return { logged, next: await window.__NORBELA__.invoke('can_self_update') };`);
+    assert.deepEqual(malformed, { logged: ['Norbela : message invalide : « cmd » doit être un nom de commande'], next: true });
   });
 
   test('a deep route loads the interface and survives a reload; a missing script is a 404', async () => {
@@ -121,7 +153,10 @@ describe('one running window', { timeout: 120000 }, () => {
       const blobWidth = await load(URL.createObjectURL(blob));
       const dataWidth = await load(canvas.toDataURL('image/png'));
       const remoteImage = await load('http://127.0.0.2:9/x.png');
-      await new Promise((r) => setTimeout(r, 50));
+      // The violation reports are queued as tasks: wait for both (or the deadline).
+      const reported = (directive) => violations.some((v) => v.startsWith(directive + ' http://127.0.0.2:9'));
+      const deadline = Date.now() + 30000;
+      while (!(reported('connect-src') && reported('img-src')) && Date.now() < deadline) await new Promise((r) => setTimeout(r, 20));
       return { other, blobWidth, dataWidth, remoteImage, violations, server };`);
     assert.equal(result.other, 'blocked');
     assert.equal(result.blobWidth, 3);
@@ -132,30 +167,31 @@ describe('one running window', { timeout: 120000 }, () => {
     assert.ok(!result.violations.some((v) => v.includes(new URL(result.server).host)), 'the server is admitted');
   });
 
-  test('other addresses never load in the window', async () => {
+  test('other addresses go to the default browser and never load in the window', async () => {
     const before = (await session.windowHandles()).length;
-    await session.run(`window.open('https://example.org/'); return true;`);
-    await session.run(`const a = document.createElement('a'); a.href = 'https://example.org/'; document.body.append(a); a.click(); a.remove(); return true;`);
-    await new Promise((r) => setTimeout(r, 300)); // give a wrong navigation the chance to start
+    await session.run(`window.open('https://example.org/ouvert'); return true;`);
+    await session.run(`const a = document.createElement('a'); a.href = 'https://example.org/lien'; document.body.append(a); a.click(); a.remove(); return true;`);
+    // The host decides and hands each address over in one step: once the browser has both, the
+    // window has refused them.
+    const opened = await waitFor(() => browser.opened().length >= 2 && browser.opened(), { what: 'the addresses handed to the browser' });
+    assert.deepEqual(opened.sort(), ['https://example.org/lien', 'https://example.org/ouvert']);
     assert.equal((await session.windowHandles()).length, before);
     assert.match(await session.url(), /^app:\/\/localhost\//);
   });
 
   test('a downloaded blob lands in the Downloads folder without overwriting', async () => {
-    await session.run(`
-      for (let i = 0; i < 2; i++) {
+    const names = () => readdirSync(downloads).sort().join(' | ');
+    // The second download starts once the first has landed.
+    for (const [note, expected] of [[1, 'releve.txt'], [2, 'releve (1).txt | releve.txt']]) {
+      await session.run(`
         const a = document.createElement('a');
-        a.href = URL.createObjectURL(new Blob(['note ' + i], { type: 'text/plain' }));
+        a.href = URL.createObjectURL(new Blob(['note ' + args[0]], { type: 'text/plain' }));
         a.download = 'releve.txt';
         document.body.append(a); a.click(); a.remove();
-        await new Promise((r) => setTimeout(r, 200));
-      }
-      return true;`);
-    const files = await waitFor(() => {
-      const names = readdirSync(downloads).sort();
-      return names.length === 2 && names;
-    }, { what: 'two downloaded files' });
-    assert.deepEqual(files, ['releve (1).txt', 'releve.txt']);
+        return true;`, note);
+      await waitFor(() => names() === expected, { what: `the downloaded files ${expected}` });
+    }
+    assert.deepEqual(['releve.txt', 'releve (1).txt'].map((n) => readFileSync(join(downloads, n), 'utf8')), ['note 1', 'note 2']);
   });
 
   test('a blob: PDF opens in a new window', async () => {

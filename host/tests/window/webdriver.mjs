@@ -14,7 +14,8 @@ export function chord(...keys) {
   return [...held.map((k) => ['down', k]), ['down', last], ['up', last], ...held.reverse().map((k) => ['up', k])];
 }
 
-function freePort() {
+// A free TCP port on the loopback interface.
+export function freePort() {
   return new Promise((resolve, reject) => {
     const server = createServer();
     server.listen(0, '127.0.0.1', () => {
@@ -25,8 +26,9 @@ function freePort() {
   });
 }
 
-// Polls `probe` until it returns a truthy value or the deadline passes.
-export async function waitFor(probe, { timeout = 10000, interval = 50, what = 'condition' } = {}) {
+// Polls `probe` until it returns a truthy value or the deadline passes. The deadline is generous: it
+// is only reached when something is wrong, and a busy machine must not be taken for a fault.
+export async function waitFor(probe, { timeout = 30000, interval = 50, what = 'condition' } = {}) {
   const deadline = Date.now() + timeout;
   let last;
   for (;;) {

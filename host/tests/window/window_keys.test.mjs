@@ -1,5 +1,5 @@
 // The window's own behaviour in the real binary under Xvfb: editing shortcuts in a field, the
-// confirmation box, F11, Ctrl+Q, and a second launch that hands its link to the running window.
+// confirmation box, F11 and Ctrl+Q.
 import assert from 'node:assert/strict';
 import { spawn, spawnSync } from 'node:child_process';
 import { mkdtempSync, rmSync } from 'node:fs';
@@ -7,7 +7,7 @@ import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { after, before, describe, test } from 'node:test';
 
-import { HOST_BINARY, newSession, startDriver, waitFor } from './webdriver.mjs';
+import { newSession, startDriver, waitFor } from './webdriver.mjs';
 
 const folders = [];
 function freshFolder(prefix) {
@@ -21,14 +21,18 @@ after(() => folders.forEach((dir) => rmSync(dir, { recursive: true, force: true 
 // has focused; full screen needs a window manager that honours it (matchbox here).
 const hasTool = (name) => spawnSync('sh', ['-c', `command -v ${name}`]).status === 0;
 const missingTools = ['xdotool', 'matchbox-window-manager'].filter((name) => !hasTool(name));
+if (missingTools.length) {
+  console.log(`ignoré : outils absents (${missingTools.join(', ')})`);
+  process.exit(77);
+}
 
 function xdotool(...args) {
-  const result = spawnSync('xdotool', args, { encoding: 'utf8', timeout: 15000 });
+  const result = spawnSync('xdotool', args, { encoding: 'utf8', timeout: 60000 });
   if (result.status !== 0) throw new Error(`xdotool ${args.join(' ')}: ${result.stderr}`);
   return result.stdout.trim();
 }
 
-describe('keys and dialogs', { timeout: 120000, skip: missingTools.length ? `missing: ${missingTools.join(', ')}` : false }, () => {
+describe('keys and dialogs', { timeout: 300000 }, () => {
   let windowManager;
   let driver;
   let session;
@@ -36,7 +40,7 @@ describe('keys and dialogs', { timeout: 120000, skip: missingTools.length ? `mis
   // Real key events (XTEST) to the focused window; --window would send synthetic ones instead.
   const press = (...keys) => {
     xdotool('windowactivate', '--sync', window);
-    xdotool('key', '--clearmodifiers', '--delay', '40', ...keys);
+    xdotool('key', '--clearmodifiers', ...keys);
   };
 
   before(async () => {
@@ -61,15 +65,31 @@ describe('keys and dialogs', { timeout: 120000, skip: missingTools.length ? `mis
       document.body.append(field);
       return true;`);
     await session.click(await session.find('#norbela-test-field'));
-    // Keys go to the window that has the X focus, once the window manager has given it: press Shift
-    // (which changes nothing in a field) until the page sees a key in its field.
-    await session.run(`window.__keys = 0;
-      document.getElementById('norbela-test-field').addEventListener('keydown', () => { window.__keys += 1; });
+    // The field counts the keys it receives, and the keys (other than modifiers) it has received in
+    // full, once released. A key held down longer than the auto-repeat delay (a busy machine can pause
+    // between press and release) would repeat: repeats are not what this test is about, so the field
+    // ignores them.
+    await session.run(`window.__keys = 0; window.__released = 0;
+      const field = document.getElementById('norbela-test-field');
+      field.addEventListener('keydown', (e) => { window.__keys += 1; if (e.repeat) e.preventDefault(); });
+      field.addEventListener('keyup', (e) => {
+        if (!['Shift', 'Control', 'Alt', 'Meta'].includes(e.key)) window.__released += 1;
+      });
       return true;`);
+    // Keys go to the window that has the X focus, once the window manager has given it: press Shift
+    // (which changes nothing in a field) until the field sees a key.
     await waitFor(async () => {
       press('shift');
       return session.run('return window.__keys > 0;');
     }, { interval: 200, what: 'keys reaching the field' });
+    // One key (or chord) at a time, each sent once the field has received the one before: the order
+    // holds however slow the machine is.
+    const released = () => session.run('return window.__released;');
+    const type = async (key) => {
+      const before = await released();
+      press(key);
+      await waitFor(async () => (await released()) > before, { what: `the key ${key}` });
+    };
     const value = () => session.run(`return document.getElementById('norbela-test-field').value;`);
     const steps = [
       [['shift+b', 'o', 'n', 'j', 'o', 'u', 'r'], 'Bonjour', 'typing'],
@@ -82,7 +102,7 @@ describe('keys and dialogs', { timeout: 120000, skip: missingTools.length ? `mis
       [['ctrl+y'], 'BonjourBonjour', 'redo with Ctrl+Y'],
     ];
     for (const [keys, expected, what] of steps) {
-      press(...keys);
+      for (const key of keys) await type(key);
       await waitFor(async () => (await value()) === expected, { what }).catch(async (e) => { throw new Error(`${e.message}: ${JSON.stringify(await value())}`); });
     }
   });
@@ -136,41 +156,4 @@ describe('keys and dialogs', { timeout: 120000, skip: missingTools.length ? `mis
     }, { what: 'the application to end' });
     session = null;
   });
-});
-
-// Single instance needs a session bus: a private one is started for the test.
-test('a second launch hands its norbela:// link to the running window', { timeout: 90000 }, async (t) => {
-  const bus = spawn('dbus-daemon', ['--session', '--nofork', '--nopidfile', '--print-address=1'], { stdio: ['ignore', 'pipe', 'ignore'] });
-  t.after(() => bus.kill('SIGTERM'));
-  let busOutput = '';
-  bus.stdout.on('data', (chunk) => { busOutput += chunk; });
-  const address = await waitFor(() => busOutput.includes('\n') && busOutput.trim(), { what: 'the session bus' });
-
-  const home = freshFolder('norbela-instance-');
-  const env = { ...process.env, DBUS_SESSION_BUS_ADDRESS: address, XDG_DATA_HOME: join(home, 'data'),
-    XDG_CACHE_HOME: join(home, 'cache'), XDG_CONFIG_HOME: join(home, 'config'), NORBELA_TRACE_STARTUP: '1' };
-  delete env.NORBELA_PROFILE_DIR;
-  delete env.NORBELA_AUTOMATION;
-
-  const launch = (args) => {
-    const child = spawn(HOST_BINARY, args, { env, stdio: ['ignore', 'ignore', 'pipe'] });
-    const run = { child, stderr: '', exit: new Promise((r) => child.once('exit', (code) => r(code))) };
-    child.stderr.on('data', (chunk) => { run.stderr += chunk; });
-    return run;
-  };
-  const count = (text, part) => text.split(part).length - 1;
-
-  const first = launch([]);
-  t.after(() => first.child.exitCode === null && first.child.kill('SIGTERM'));
-  await waitFor(() => count(first.stderr, 'startup: page scripts done') === 1, { timeout: 30000, what: 'the first window' });
-
-  const second = launch(['norbela://enseignant/dashboard']);
-  assert.equal(await second.exit, 0, second.stderr);
-  assert.ok(!second.stderr.includes('window shown'), `the second launch opened no window:\n${second.stderr}`);
-
-  await waitFor(() => first.stderr.includes('request /enseignant/dashboard') &&
-    count(first.stderr, 'startup: page scripts done') === 2, { timeout: 30000, what: 'the route in the first window' });
-  assert.equal(first.child.exitCode, null, 'the first window is still running');
-  first.child.kill('SIGTERM');
-  await first.exit;
 });

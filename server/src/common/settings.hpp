@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "common/clock.hpp"
 #include "store/store.hpp"
 
 namespace norbela {
@@ -55,7 +56,5 @@ struct Services {
     std::shared_ptr<Outbox> outbox;
     std::string dummyPasswordHash;  // verified for unknown accounts so that timing tells nothing
 };
-
-std::int64_t nowSeconds();
 
 }  // namespace norbela

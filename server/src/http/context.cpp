@@ -1,15 +1,6 @@
 #include "http/context.hpp"
 
-#include <chrono>
-
 #include "common/errors.hpp"
-
-namespace norbela {
-std::int64_t nowSeconds() {
-    return std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch())
-        .count();
-}
-}  // namespace norbela
 
 namespace norbela::http {
 

@@ -5,6 +5,8 @@
 #include <ctime>
 #include <sstream>
 
+#include "common/clock.hpp"
+
 namespace norbela::store {
 
 std::unique_ptr<Database> openSqlite(const std::string& path, int poolSize);
@@ -86,7 +88,7 @@ int migrate(Database& db, const std::vector<Migration>& files) {
         inTransaction(c, [&] {
             c.script(m.sql);
             c.exec(kRecordMigration, {std::int64_t{m.version}, m.name,
-                                      std::int64_t{static_cast<std::int64_t>(std::time(nullptr))}});
+                                      nowSeconds()});
         });
         ++ran;
     }

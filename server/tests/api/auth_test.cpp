@@ -141,30 +141,31 @@ TEST(Tokens, LogoutRevokesTheRefreshToken) {
 }
 
 TEST(PasswordReset, LinkSignsInOnceAndEndsOtherSessions) {
-    // Runs after the refresh test, which uses the same account with the demo password.
+    // A server of its own: the demo account's password changes.
+    Server own;
     const std::string who = "etudes@lauriers.test";
-    auto before = login(who);
-    EXPECT_EQ(get(kKeptRoute, before.token).status, 200);
-    auto token = requestResetToken(server(), "1000000005");  // by NPI
+    auto before = login(who, kPassword, own);
+    EXPECT_EQ(get(kKeptRoute, before.token, own).status, 200);
+    auto token = requestResetToken(own, "1000000005");  // by NPI
     ASSERT_FALSE(token.empty());
-    auto shortOne = server().call("POST", "/api/password/reset", json(bj::object{{"token", token}, {"password", "court"}}));
+    auto shortOne = own.call("POST", "/api/password/reset", json(bj::object{{"token", token}, {"password", "court"}}));
     EXPECT_EQ(shortOne.status, 422);
-    auto r = server().call("POST", "/api/password/reset",
-                           json(bj::object{{"token", token}, {"password", "Nouveau-mot-2026"}}));
+    auto r = own.call("POST", "/api/password/reset",
+                      json(bj::object{{"token", token}, {"password", "Nouveau-mot-2026"}}));
     ASSERT_EQ(r.status, 200);
     EXPECT_EQ(r.json().at("user").at("email").as_string(), who);
-    EXPECT_EQ(get("/api/me/roles", std::string(r.json().at("token").as_string())).status, 200);
+    EXPECT_EQ(get("/api/me/roles", std::string(r.json().at("token").as_string()), own).status, 200);
     // Single use; never 401 (that would end the client's guest screen).
-    auto twice = server().call("POST", "/api/password/reset",
-                               json(bj::object{{"token", token}, {"password", "Encore-autre-2026"}}));
+    auto twice = own.call("POST", "/api/password/reset",
+                          json(bj::object{{"token", token}, {"password", "Encore-autre-2026"}}));
     EXPECT_EQ(twice.status, 400);
     EXPECT_EQ(twice.message(), "Lien invalide ou expiré. Refaites une demande.");
-    EXPECT_EQ(server().call("POST", "/api/token/refresh", json(bj::object{{"refresh_token", before.refresh}})).status, 401);
+    EXPECT_EQ(own.call("POST", "/api/token/refresh", json(bj::object{{"refresh_token", before.refresh}})).status, 401);
     // Access tokens of the sessions opened before the reset are refused at once, not at their expiry.
-    EXPECT_EQ(get(kKeptRoute, before.token).status, 401);
-    EXPECT_EQ(get("/api/user/profile", before.token).status, 401);
-    EXPECT_NO_THROW(login(who, "Nouveau-mot-2026"));
-    EXPECT_EQ(server().call("POST", "/api/login", loginBody(who, kPassword)).status, 401);
+    EXPECT_EQ(get(kKeptRoute, before.token, own).status, 401);
+    EXPECT_EQ(get("/api/user/profile", before.token, own).status, 401);
+    EXPECT_NO_THROW(login(who, "Nouveau-mot-2026", own));
+    EXPECT_EQ(own.call("POST", "/api/login", loginBody(who, kPassword)).status, 401);
 }
 
 TEST(PasswordReset, UnknownIdentifierAnswersTheSameAndSendsNothing) {
@@ -186,23 +187,24 @@ TEST(PasswordReset, ExpiredLinkIsRefused) {
 }
 
 TEST(PasswordReset, ServerPageSetsThePassword) {
-    // Runs after the logout test, which uses the same account with the demo password.
-    auto token = requestResetToken(server(), "surveillant@lauriers.test");
+    // A server of its own: the demo account's password changes.
+    Server own;
+    auto token = requestResetToken(own, "surveillant@lauriers.test");
     ASSERT_FALSE(token.empty());
-    auto page = server().call("GET", "/reinitialiser-mot-de-passe/" + token);
+    auto page = own.call("GET", "/reinitialiser-mot-de-passe/" + token);
     EXPECT_EQ(page.status, 200);
     EXPECT_NE(page.headers["content-type"].find("text/html"), std::string::npos);
     EXPECT_NE(page.body.find("Nouveau mot de passe"), std::string::npos);
-    auto mismatch = server().call("POST", "/reinitialiser-mot-de-passe/" + token, "password=Page-2026-ok&confirmation=autre",
-                                  {{"Content-Type", "application/x-www-form-urlencoded"}});
+    auto mismatch = own.call("POST", "/reinitialiser-mot-de-passe/" + token, "password=Page-2026-ok&confirmation=autre",
+                             {{"Content-Type", "application/x-www-form-urlencoded"}});
     EXPECT_EQ(mismatch.status, 422);
-    auto done = server().call("POST", "/reinitialiser-mot-de-passe/" + token,
-                              "password=Page-2026-ok&confirmation=Page-2026-ok",
-                              {{"Content-Type", "application/x-www-form-urlencoded"}});
+    auto done = own.call("POST", "/reinitialiser-mot-de-passe/" + token,
+                         "password=Page-2026-ok&confirmation=Page-2026-ok",
+                         {{"Content-Type", "application/x-www-form-urlencoded"}});
     EXPECT_EQ(done.status, 200);
     EXPECT_NE(done.body.find("Mot de passe modifié"), std::string::npos);
-    EXPECT_NO_THROW(login("surveillant@lauriers.test", "Page-2026-ok"));
-    EXPECT_EQ(server().call("GET", "/reinitialiser-mot-de-passe/%3Cscript%3E").status, 400);
+    EXPECT_NO_THROW(login("surveillant@lauriers.test", "Page-2026-ok", own));
+    EXPECT_EQ(own.call("GET", "/reinitialiser-mot-de-passe/%3Cscript%3E").status, 400);
 }
 
 TEST(Profile, WrongCurrentPasswordIs422AndTheSessionSurvives) {
@@ -215,20 +217,22 @@ TEST(Profile, WrongCurrentPasswordIs422AndTheSessionSurvives) {
 }
 
 TEST(Profile, ChangePasswordKeepsThisSessionAndEndsTheOthers) {
-    auto mine = login("fondateur@lauriers.test");
-    auto other = login("fondateur@lauriers.test");
-    for (const auto* s : {&mine, &other}) ASSERT_EQ(get(kKeptRoute, s->token).status, 200);  // kept for both
+    // A server of its own: the demo account's password changes.
+    Server own;
+    auto mine = login("fondateur@lauriers.test", kPassword, own);
+    auto other = login("fondateur@lauriers.test", kPassword, own);
+    for (const auto* s : {&mine, &other}) ASSERT_EQ(get(kKeptRoute, s->token, own).status, 200);  // kept for both
     auto r = send("POST", "/api/user/change-password", mine.token,
-                  json(bj::object{{"currentPassword", kPassword}, {"newPassword", "Fondateur-2026!"}}));
+                  json(bj::object{{"currentPassword", kPassword}, {"newPassword", "Fondateur-2026!"}}), {}, own);
     ASSERT_EQ(r.status, 200);
     // This session goes on with its access token; the other one's is refused at once, even for an
     // answer that this session has just had kept again.
-    EXPECT_EQ(get(kKeptRoute, mine.token).status, 200);
-    EXPECT_EQ(get(kKeptRoute, mine.token).status, 200);
-    EXPECT_EQ(get(kKeptRoute, other.token).status, 401);
-    EXPECT_EQ(get("/api/user/profile", other.token).status, 401);
-    EXPECT_EQ(get("/api/user/profile", mine.token).status, 200);
-    EXPECT_EQ(server().call("POST", "/api/token/refresh", json(bj::object{{"refresh_token", mine.refresh}})).status, 200);
-    EXPECT_EQ(server().call("POST", "/api/token/refresh", json(bj::object{{"refresh_token", other.refresh}})).status, 401);
-    EXPECT_NO_THROW(login("1000000002", "Fondateur-2026!"));
+    EXPECT_EQ(get(kKeptRoute, mine.token, own).status, 200);
+    EXPECT_EQ(get(kKeptRoute, mine.token, own).status, 200);
+    EXPECT_EQ(get(kKeptRoute, other.token, own).status, 401);
+    EXPECT_EQ(get("/api/user/profile", other.token, own).status, 401);
+    EXPECT_EQ(get("/api/user/profile", mine.token, own).status, 200);
+    EXPECT_EQ(own.call("POST", "/api/token/refresh", json(bj::object{{"refresh_token", mine.refresh}})).status, 200);
+    EXPECT_EQ(own.call("POST", "/api/token/refresh", json(bj::object{{"refresh_token", other.refresh}})).status, 401);
+    EXPECT_NO_THROW(login("1000000002", "Fondateur-2026!", own));
 }

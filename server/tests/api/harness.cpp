@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <libpq-fe.h>
 #include <signal.h>
+#include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -11,6 +12,7 @@
 #include <boost/beast/http.hpp>
 #include <chrono>
 #include <filesystem>
+#include <fstream>
 #include <random>
 #include <stdexcept>
 #include <thread>
@@ -71,7 +73,8 @@ std::string Reply::message() const {
     return {};
 }
 
-Server::Server(std::map<std::string, std::string> extraEnv, std::string database, std::string dataDir)
+Server::Server(std::map<std::string, std::string> extraEnv, std::string database, std::string dataDir,
+               std::string clock)
     : database_(std::move(database)), dataDir_(std::move(dataDir)) {
     if (dataDir_.empty()) {
         dataDir_ = (std::filesystem::temp_directory_path() / ("norbela-api-" + randomSuffix())).string();
@@ -98,6 +101,12 @@ Server::Server(std::map<std::string, std::string> extraEnv, std::string database
             {"NORBELA_DEMO_PASSWORD", kPassword},
             {"NORBELA_FAST_PASSWORD_HASH", "1"},
             {"NORBELA_THREADS", "2"}};
+    if (!clock.empty()) {
+        clockFile_ = dataDir_ + "/test-clock";
+        setClock(clock);
+        env_["NORBELA_TEST_MODE"] = "1";
+        env_["NORBELA_TEST_CLOCK"] = clockFile_;
+    }
     for (auto& [k, v] : extraEnv) env_[k] = v;
     if (seed) run({"seed", "--demo"}, true);
     run({"serve"}, false);
@@ -134,6 +143,8 @@ Server::~Server() {
 void Server::run(const std::vector<std::string>& args, bool wait) {
     pid_t pid = ::fork();
     if (pid == 0) {
+        // The server ends with the test process, even when that one crashes.
+        ::prctl(PR_SET_PDEATHSIG, SIGTERM);
         ::unsetenv("NORBELA_UI_DIR");
         for (auto& [k, v] : env_) ::setenv(k.c_str(), v.c_str(), 1);
         std::vector<char*> argv{const_cast<char*>(NORBELA_SERVER_BINARY)};
@@ -154,6 +165,23 @@ void Server::run(const std::vector<std::string>& args, bool wait) {
     } else {
         pid_ = pid;
     }
+}
+
+void Server::setClock(const std::string& isoUtc) const {
+    if (clockFile_.empty()) throw std::logic_error("this server has no test clock");
+    // Written aside, then renamed: the server never reads half a file.
+    auto tmp = clockFile_ + ".tmp";
+    {
+        std::ofstream out(tmp, std::ios::trunc);
+        out << isoUtc << "\n";
+    }
+    std::filesystem::rename(tmp, clockFile_);
+}
+
+void Server::sql(const std::string& statement, const norbela::store::Params& params) const {
+    auto db = norbela::store::open(database_, 1);
+    auto lease = db->acquire();
+    lease->exec(statement, params);
 }
 
 bool Server::alive() const {

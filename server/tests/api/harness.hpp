@@ -20,9 +20,11 @@ struct Reply {
 
 class Server {
 public:
-    // extraEnv: more variables for the serve process. Reuses `database` when given.
+    // extraEnv: more variables for the serve process. Reuses `database` when given. With `clock` (an
+    // ISO 8601 UTC instant, "2027-01-31T22:50:00Z") the server runs in test mode on a test clock that
+    // starts there (the demo data too) and that setClock moves.
     explicit Server(std::map<std::string, std::string> extraEnv = {}, std::string database = {},
-                    std::string dataDir = {});
+                    std::string dataDir = {}, std::string clock = {});
     ~Server();
     Server(const Server&) = delete;
 
@@ -30,6 +32,11 @@ public:
                const std::map<std::string, std::string>& headers = {}) const;
     Reply raw(const std::string& bytes) const;  // sends bytes as is, reads one answer
     bool alive() const;
+    // Moves the test clock (a server started with `clock` only) to an ISO 8601 UTC instant.
+    void setClock(const std::string& isoUtc) const;
+    // Runs one statement on the server's database: for fixtures that no route sets (a school's time
+    // zone), never to check what a route answers.
+    void sql(const std::string& statement, const norbela::store::Params& params = {}) const;
     const std::string& database() const { return database_; }
     const std::string& dataDir() const { return dataDir_; }
     unsigned short port() const { return port_; }
@@ -37,7 +44,7 @@ public:
 private:
     void run(const std::vector<std::string>& args, bool wait);
     std::map<std::string, std::string> env_;
-    std::string database_, dataDir_, pgAdmin_, pgName_;
+    std::string database_, dataDir_, pgAdmin_, pgName_, clockFile_;
     bool ownsData_ = false;
     unsigned short port_ = 0;
     int pid_ = -1;
