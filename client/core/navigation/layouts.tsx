@@ -83,7 +83,7 @@ export function GuestLayout() {
   return (
     <>
       <OfflineBanner />
-      <ViewBoundary key={pathname}>
+      <ViewBoundary resetKey={pathname}>
         <Suspense fallback={null}>
           <Outlet />
         </Suspense>
