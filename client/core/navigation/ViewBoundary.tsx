@@ -16,10 +16,10 @@ interface State {
 
 /**
  * Around the view of a frame: a view whose code cannot be fetched shows the offline notice in the frame,
- * instead of blanking the whole application, and is tried again when the server is reached again (the
- * caller keys the boundary by address, so another address starts afresh). Other errors pass on.
+ * instead of blanking the whole application, and is tried again when the server is reached again or when
+ * `resetKey` (the address) changes. Other errors pass on.
  */
-export class ViewBoundary extends Component<{ children: ReactNode }, State> {
+export class ViewBoundary extends Component<{ children: ReactNode; resetKey?: string }, State> {
   state: State = { error: null };
 
   static getDerivedStateFromError(error: unknown): State {
@@ -32,6 +32,10 @@ export class ViewBoundary extends Component<{ children: ReactNode }, State> {
 
   componentDidMount() {
     window.addEventListener(RECONNECTED_EVENT, this.retry);
+  }
+
+  componentDidUpdate(previous: { resetKey?: string }) {
+    if (previous.resetKey !== this.props.resetKey) this.retry();
   }
 
   componentWillUnmount() {

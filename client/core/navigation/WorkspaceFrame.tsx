@@ -47,7 +47,7 @@ export function WorkspaceFrame({ workspace, sidebar: Sidebar }: WorkspaceFramePr
           <Topbar workspace={workspace} narrow={narrow} onOpenMenu={() => setMenuOpen(true)} />
           <main className={cn('flex-1 overflow-y-auto')}>
             <div className="mx-auto w-full max-w-7xl px-4 py-6 sm:px-6 lg:px-8">
-              <ViewBoundary key={pathname}>
+              <ViewBoundary resetKey={pathname}>
                 <Suspense fallback={null}>
                   <Outlet />
                 </Suspense>

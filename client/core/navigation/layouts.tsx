@@ -91,7 +91,7 @@ export function GuestLayout() {
   return (
     <>
       <OfflineBanner />
-      <ViewBoundary key={pathname}>
+      <ViewBoundary resetKey={pathname}>
         <Suspense fallback={null}>
           <Outlet />
         </Suspense>
