@@ -71,25 +71,25 @@ struct ClassSpec {
     int startYear = 2026;
 };
 
-Fixture freshClass(const ClassSpec& spec) {
+Fixture freshClass(const ClassSpec& wanted) {
     Fixture f;
     f.director = login("directeur@lauriers.test").token;  // director of both demo schools
     f.cashier = login("caissier@lauriers.test").token;    // cashier of Lauriers
-    f.year = yearId(f.director, spec.startYear);
-    f.school = spec.school;
+    f.year = yearId(f.director, wanted.startYear);
+    f.school = wanted.school;
     auto section = "T" + std::to_string(unique()) + std::to_string(::getpid() % 1000);
     auto c = send("POST", "/api/schools/" + f.school + "/classrooms", f.director,
                   json(bj::object{{"level", "CM2"}, {"series", nullptr}, {"section", section}}));
     EXPECT_EQ(c.status, 201) << c.body;
     f.classroom = str(c.json().at("id"));
-    auto installments = spec.installments.empty()
-                            ? bj::array{bj::object{{"amount", spec.tuition}, {"dueDate", "2027-01-15"}}}
-                            : spec.installments;
+    auto installments = wanted.installments.empty()
+                            ? bj::array{bj::object{{"amount", wanted.tuition}, {"dueDate", "2027-01-15"}}}
+                            : wanted.installments;
     auto fees = send("POST", "/api/schools/" + f.school + "/classroom-fees", f.director,
                      json(bj::object{{"yearId", f.year},
                                      {"fees", bj::array{bj::object{{"classroomId", f.classroom},
-                                                                   {"registrationFee", spec.registrationFee},
-                                                                   {"tuitionFee", spec.tuition},
+                                                                   {"registrationFee", wanted.registrationFee},
+                                                                   {"tuitionFee", wanted.tuition},
                                                                    {"installments", installments}}}}}));
     EXPECT_EQ(fees.status, 200) << fees.body;
     return f;
@@ -749,7 +749,7 @@ TEST(Receipts, WordsAndTheBalanceAfterEachPayment) {
 TEST(Receipts, NumbersFollowEachSchoolAndYear) {
     struct Desk {
         const char* what;
-        ClassSpec spec;
+        ClassSpec wanted;
         const char* prefix;
         std::string token, reg;
         std::vector<std::string> refs;
@@ -758,7 +758,7 @@ TEST(Receipts, NumbersFollowEachSchoolAndYear) {
                             {"Horizon 2026-2027", ClassSpec{.tuition = 90000, .school = "2"}, "REC-2627-"},
                             {"Lauriers 2025-2026", ClassSpec{.tuition = 90000, .startYear = 2025}, "REC-2526-"}};
     for (auto& d : desks) {
-        auto f = freshClass(d.spec);
+        auto f = freshClass(d.wanted);
         d.token = f.director;
         d.reg = enrol(f, "Numero");
     }
