@@ -14,7 +14,7 @@ import type { Registration } from './types';
 
 vi.mock('@/shared/toast', () => ({ toast: { success: vi.fn(), error: vi.fn(), info: vi.fn(), warning: vi.fn() }, toastError: vi.fn() }));
 
-const SAVED_AT = Date.parse('2026-01-05T14:30:00');
+const SAVED_AT = Date.parse('2026-01-05T14:30:00+01:00');
 const down = () => new TypeError('Failed to fetch');
 
 beforeEach(() => setOnline(true));

@@ -119,7 +119,7 @@ describe('CreatePaymentDialog', () => {
 /** A cache holding answers saved earlier (an earlier opening, or the saved cache after a restart). */
 function savedCache(entries: [unknown[], unknown][] = []) {
   const client = new QueryClient({ defaultOptions: { queries: { retry: false, gcTime: Infinity }, mutations: { retry: false } } });
-  for (const [key, data] of entries) client.setQueryData(key, data, { updatedAt: Date.parse('2026-01-05T14:30:00') });
+  for (const [key, data] of entries) client.setQueryData(key, data, { updatedAt: Date.parse('2026-01-05T14:30:00+01:00') });
   return client;
 }
 
@@ -152,7 +152,7 @@ const row: Registration & { savedAt: number } = {
   progress: 60,
   status: 'active',
   hasCustomSchedule: false,
-  savedAt: Date.parse('2026-01-05T14:30:00'),
+  savedAt: Date.parse('2026-01-05T14:30:00+01:00'),
 };
 
 describe('CreatePaymentDialog figures', () => {
