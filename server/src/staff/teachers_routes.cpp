@@ -212,7 +212,8 @@ http::Response searchUser(http::Context& ctx) {
                                {"yearsOfExperience", row->isNull(8) ? json::value(nullptr) : json::value(row->integer(8))}};
     json::value email = nullptr, npiValue = nullptr;
     if (!row->text(2).empty()) email = byNpi ? maskEmail(row->text(2)) : row->text(2);
-    if (auto n = row->optText(4)) npiValue = byNpi ? *n : n->substr(0, 2) + "******" + n->substr(n->size() - 2);
+    if (auto n = row->optText(4); n && n->size() >= 4)
+        npiValue = byNpi ? *n : n->substr(0, 2) + "******" + n->substr(n->size() - 2);
     return http::ok(json::object{{"found", true},
                                  {"user", json::object{{"firstname", row->text(0)},
                                                        {"lastname", row->text(1)},
