@@ -87,7 +87,7 @@ describe('TeachersPage', () => {
       yearsOfExperience: 4,
     });
     await waitFor(() => expect(screen.queryByTestId('found-user')).toBeNull());
-  }, 20_000);
+  });
 
   it('a principal edits the identity without the IFU', async () => {
     const server = fakeServer({
@@ -108,7 +108,7 @@ describe('TeachersPage', () => {
     await user.click(save);
     await waitFor(() => expect(server.calls('PUT /api/teachers/m1')).toHaveLength(1));
     expect(JSON.parse(server.calls('PUT /api/teachers/m1')[0].body!)).toEqual({ firstname: 'Awah', lastname: 'Dossou', email: 'awa@ecole.bj', phone: '2290197000000' });
-  }, 20_000);
+  });
 });
 
 describe('TeacherAsyncSelect', () => {
