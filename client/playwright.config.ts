@@ -2,26 +2,23 @@ import { defineConfig, devices } from '@playwright/test';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 
-const port = Number(process.env.NORBELA_E2E_PORT ?? 18790);
-// NORBELA_E2E_BASE_URL points the tests at a server that is already running (nothing is started then).
-const external = process.env.NORBELA_E2E_BASE_URL;
-const baseURL = external ?? `http://127.0.0.1:${port}`;
-
 // Browser tests drive Debian's Chromium against the real server, which also serves the built interface,
-// so that the interface and the API share one origin. Each run starts on a fresh seeded database.
+// so that the interface and the API share one origin. Each worker starts a server of its own on a free
+// port and a fresh seeded database (e2e/fixtures.ts), so tests of different workers never share data.
+// NORBELA_E2E_BASE_URL points the tests at a server that is already running (nothing is started then).
 export default defineConfig({
   testDir: './e2e',
   testMatch: '**/*.e2e.ts',
   workers: 2,
   fullyParallel: false,
   retries: 0,
-  timeout: 60_000,
-  expect: { timeout: 10_000 },
+  // Deadlines, reached only when something is wrong: a busy machine must not be taken for a fault.
+  timeout: 180_000,
+  expect: { timeout: 30_000 },
   reporter: [['list']],
   // Traces and failure screenshots stay outside the shared build folder, which other builds may clean.
   outputDir: process.env.NORBELA_E2E_OUTPUT ?? join(tmpdir(), 'norbela-playwright-results'),
   use: {
-    baseURL,
     locale: 'fr-FR',
     timezoneId: 'Africa/Porto-Novo',
     viewport: { width: 1440, height: 900 },
@@ -41,15 +38,4 @@ export default defineConfig({
       },
     },
   ],
-  webServer: external
-    ? undefined
-    : {
-      command: 'bash e2e/serve.sh',
-      url: `${baseURL}/api/health`,
-      env: { NORBELA_E2E_PORT: String(port) },
-      reuseExistingServer: false,
-      timeout: 120_000,
-      stdout: 'ignore',
-      stderr: 'pipe',
-    },
 });

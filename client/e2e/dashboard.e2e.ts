@@ -1,5 +1,4 @@
-import { expect, test } from '@playwright/test';
-import { loginAs } from './fixtures';
+import { expect, loginAs, test } from './fixtures';
 
 test('a director of two schools picks the school of the whole workspace', async ({ page }) => {
   await loginAs(page, 'directeur@lauriers.test');

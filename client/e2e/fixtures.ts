@@ -1,6 +1,53 @@
-import { expect, type Page } from '@playwright/test';
+import { spawn } from 'node:child_process';
+import { createServer } from 'node:net';
+import { fileURLToPath } from 'node:url';
+import { test as base, expect, type Page } from '@playwright/test';
 
-export { test, expect } from '@playwright/test';
+export { expect };
+
+function freePort(): Promise<number> {
+  return new Promise((resolve, reject) => {
+    const server = createServer();
+    server.on('error', reject);
+    server.listen(0, '127.0.0.1', () => {
+      const { port } = server.address() as { port: number };
+      server.close(() => resolve(port));
+    });
+  });
+}
+
+/**
+ * Each worker has a server and a database of its own (e2e/serve.sh on a free port: migrate, demo seed,
+ * serve), so that tests of different workers never change each other's data; a worker's tests run one
+ * after the other. NORBELA_E2E_BASE_URL points every worker at a server already running instead.
+ */
+export const test = base.extend<object, { workerServer: string }>({
+  workerServer: [
+    async ({}, use) => {
+      const external = process.env.NORBELA_E2E_BASE_URL;
+      if (external) return use(external);
+      const port = await freePort();
+      const url = `http://127.0.0.1:${port}`;
+      const script = fileURLToPath(new URL('./serve.sh', import.meta.url));
+      const server = spawn('bash', [script], { env: { ...process.env, NORBELA_E2E_PORT: String(port) }, stdio: ['ignore', 'ignore', 'pipe'] });
+      let log = '';
+      server.stderr.on('data', (chunk) => { log += chunk; });
+      const exited = new Promise((resolve) => server.once('exit', resolve));
+      const deadline = Date.now() + 120_000;
+      for (;;) {
+        if (server.exitCode !== null) throw new Error(`the test server stopped during start-up:\n${log}`);
+        if (await fetch(`${url}/api/health`).then((r) => r.ok, () => false)) break;
+        if (Date.now() > deadline) throw new Error(`the test server did not answer in time:\n${log}`);
+        await new Promise((r) => setTimeout(r, 100));
+      }
+      await use(url);
+      server.kill('SIGTERM');
+      await exited;
+    },
+    { scope: 'worker', timeout: 180_000 },
+  ],
+  baseURL: async ({ workerServer }, use) => use(workerServer),
+});
 
 /** The demo accounts' password (the server's default). */
 export const DEMO_PASSWORD = process.env.NORBELA_DEMO_PASSWORD ?? 'Norbela-demo-2026';
@@ -32,7 +79,7 @@ export async function loginAs(page: Page, email: string, { remember = true, pass
   const box = page.getByRole('checkbox', { name: 'Se souvenir de moi' });
   if ((await box.getAttribute('data-state')) !== (remember ? 'checked' : 'unchecked')) await box.click();
   await page.getByRole('button', { name: 'Se connecter' }).click();
-  await expect(page).not.toHaveURL(/\/$/, { timeout: 15_000 });
+  await expect(page).not.toHaveURL(/\/$/);
 }
 
 /** The session keys of both storages, as the page sees them. */

@@ -1,5 +1,4 @@
-import { expect, test } from '@playwright/test';
-import { loginAs } from './fixtures';
+import { expect, loginAs, test } from './fixtures';
 
 const sidebar = (page: import('@playwright/test').Page) => page.getByRole('navigation', { name: 'Menu principal' });
 

@@ -1,5 +1,4 @@
-import { expect, test } from '@playwright/test';
-import { loginAs } from './fixtures';
+import { expect, loginAs, test } from './fixtures';
 
 test('a new first name shows in the sidebar footer at once', async ({ page }) => {
   await loginAs(page, 'comptable@lauriers.test');

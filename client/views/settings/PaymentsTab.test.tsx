@@ -3,6 +3,7 @@ import { afterEach, describe, expect, it, vi } from 'vitest';
 import { screen, waitFor } from '@testing-library/react';
 import userEvent from '@testing-library/user-event';
 import { fakeServer, json } from '@/test/fakeServer';
+import { recordedReply } from '@/test/answers';
 import { renderScreen } from '@/shared/testing/renderScreen';
 import { PaymentsTab } from './PaymentsTab';
 
@@ -50,7 +51,15 @@ describe('PaymentsTab', () => {
     const server = fakeServer({
       'GET /api/schools/s1/payment-providers': json(providers),
       'GET /api/schools/s1/bank-accounts': json({ items: [] }),
-      'POST /api/schools/s1/payment-providers': json({}),
+      'POST /api/schools/s1/payment-providers': recordedReply('payment-provider-save', {
+        provider: 'fedapay',
+        label: 'FedaPay',
+        enabled: true,
+        sandbox: false,
+        config: { publicKey: '', secretKey: '' },
+        configSet: { publicKey: false, secretKey: true },
+        hasRequiredConfig: false,
+      }),
     });
     open();
     await userEvent.click(await screen.findByRole('switch', { name: 'Activer FedaPay' }));

@@ -96,7 +96,7 @@ describe('TeachersPage', () => {
     await waitFor(() => expect(screen.queryByTestId('found-user')).toBeNull());
     expect(toasts.success).toHaveBeenCalledWith("Enseignant ajouté à l'établissement.");
     expect(toasts.warning).toHaveBeenCalledWith(expect.stringContaining('Matière absente du catalogue : Chant.'));
-  }, 20_000);
+  });
 
   it('a principal edits the identity without the IFU', async () => {
     const server = fakeServer({
@@ -117,7 +117,7 @@ describe('TeachersPage', () => {
     await user.click(save);
     await waitFor(() => expect(server.calls('PUT /api/teachers/m1')).toHaveLength(1));
     expect(JSON.parse(server.calls('PUT /api/teachers/m1')[0].body!)).toEqual({ firstname: 'Awah', lastname: 'Dossou', email: 'awa@ecole.bj', phone: '2290197000000' });
-  }, 20_000);
+  });
 });
 
 describe('TeachersPage, an account whose e-mail only its owner may change', () => {

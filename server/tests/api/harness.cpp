@@ -107,19 +107,29 @@ Server::Server(std::map<std::string, std::string> extraEnv, std::string database
         env_["NORBELA_TEST_MODE"] = "1";
         env_["NORBELA_TEST_CLOCK"] = clockFile_;
     }
-    for (auto& [k, v] : extraEnv) env_[k] = v;
+    // An origin only this server admits: the start-up check knows it is talking to this server and
+    // not to another process's that took the same free port first.
+    const std::string origin = "http://harness-" + randomSuffix() + ".test";
+    env_["NORBELA_UI_ORIGINS"] = origin;
+    for (auto& [k, v] : extraEnv) env_[k] = k == "NORBELA_UI_ORIGINS" ? v + "," + origin : v;
     if (seed) run({"seed", "--demo"}, true);
-    run({"serve"}, false);
-    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-    while (std::chrono::steady_clock::now() < deadline) {
-        try {
-            if (call("GET", "/api/health").status == 200) return;
-        } catch (...) {
+    // A port taken between its choice and the server's start: the server stops; start again elsewhere.
+    for (int attempt = 0;; ++attempt) {
+        run({"serve"}, false);
+        auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+        while (alive() && std::chrono::steady_clock::now() < deadline) {
+            try {
+                auto r = call("GET", "/api/health", {}, {{"Origin", origin}});
+                if (r.status == 200 && r.headers["access-control-allow-origin"] == origin) return;
+            } catch (...) {
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
         }
-        if (!alive()) throw std::runtime_error("the server stopped during start-up");
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        if (alive()) throw std::runtime_error("the server did not answer /api/health in time");
+        if (attempt == 2) throw std::runtime_error("the server stopped during start-up");
+        port_ = freePort();
+        env_["NORBELA_LISTEN"] = "127.0.0.1:" + std::to_string(port_);
     }
-    throw std::runtime_error("the server did not answer /api/health in time");
 }
 
 Server::~Server() {
