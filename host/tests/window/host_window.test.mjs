@@ -108,7 +108,7 @@ describe('one running window', { timeout: 120000 }, () => {
         console.error = original;
       }
       return { logged, next: await window.__NORBELA__.invoke('can_self_update') };`);
-    assert.deepEqual(malformed, { logged: ['Norbela : message invalide : « cmd » doit être un nom de commande'], next: true });
+    assert.deepEqual(malformed, { logged: ['Norbela : message invalide : « cmd » doit être un nom de commande'], next: false });
   });
 
   test('a deep route loads the interface and survives a reload; a missing script is a 404', async () => {
