@@ -8,6 +8,7 @@
 #include <sstream>
 
 #include "common/errors.hpp"
+#include "common/html.hpp"
 #include "common/time.hpp"
 #include "common/uploads.hpp"
 #include "core/notifications.hpp"
@@ -41,31 +42,6 @@ constexpr const char* kReviewers =
     "SELECT DISTINCT m.user_id FROM memberships m JOIN membership_roles r ON r.membership_id = m.id "
     "WHERE m.school_id = $1 AND m.status = 'active' AND r.role IN ('ROLE_FOUNDER', 'ROLE_DIRECTOR', 'ROLE_PRINCIPAL', 'ROLE_DEAN')";
 
-std::string esc(std::string_view s) {
-    std::string out;
-    out.reserve(s.size());
-    for (char c : s) {
-        switch (c) {
-            case '&': out += "&amp;"; break;
-            case '<': out += "&lt;"; break;
-            case '>': out += "&gt;"; break;
-            case '"': out += "&quot;"; break;
-            case '\'': out += "&#39;"; break;
-            default: out += c;
-        }
-    }
-    return out;
-}
-
-std::string escLines(std::string_view s) {
-    std::string e = esc(s), out;
-    for (char c : e) {
-        if (c == '\n') out += "<br>";
-        else if (c != '\r') out += c;
-    }
-    return out;
-}
-
 const char* kStyle =
     "*{box-sizing:border-box}body{font-family:system-ui,-apple-system,'Segoe UI',sans-serif;background:#f3f5f9;"
     "color:#1e293b;margin:0;padding:40px 16px}main{background:#fff;max-width:760px;margin:0 auto;border-radius:14px;"
@@ -87,8 +63,8 @@ const char* kStyle =
 
 std::string page(const std::string& title, const std::string& school, const std::string& subtitle, const std::string& inner) {
     return "<!doctype html><html lang=\"fr\"><head><meta charset=\"utf-8\"><meta name=\"viewport\" "
-           "content=\"width=device-width, initial-scale=1\"><title>" + esc(title) + "</title><style>" + kStyle +
-           "</style></head><body><main><header><h1>" + esc(school) + "</h1><p>" + esc(subtitle) +
+           "content=\"width=device-width, initial-scale=1\"><title>" + html::escape(title) + "</title><style>" + kStyle +
+           "</style></head><body><main><header><h1>" + html::escape(school) + "</h1><p>" + html::escape(subtitle) +
            "</p></header><div class=\"body\">" + inner + "</div></main><footer>Recrutement en ligne propulsé par "
            "Norbela</footer></body></html>";
 }
@@ -165,7 +141,7 @@ std::string input(const Fields& v, const char* name, const char* label, const ch
     auto it = v.find(name);
     std::string value = it == v.end() ? "" : it->second;
     std::string s = "<div><label for=\"" + std::string(name) + "\">" + label + (required ? " <span class=\"req\">*</span>" : "") +
-                    "</label><input id=\"" + name + "\" name=\"" + name + "\" type=\"" + type + "\" value=\"" + esc(value) +
+                    "</label><input id=\"" + name + "\" name=\"" + name + "\" type=\"" + type + "\" value=\"" + html::escape(value) +
                     "\"" + (required ? " required" : "") + " " + extra + ">";
     if (help) s += "<div class=\"help\">" + std::string(help) + "</div>";
     return s + "</div>";
@@ -179,17 +155,17 @@ std::string select(const Fields& v, const char* name, const char* label, bool re
                     "</label><select id=\"" + name + "\" name=\"" + name + "\"" + (required ? " required" : "") +
                     "><option value=\"\">Sélectionner</option>";
     for (const auto& [value, text] : options)
-        s += "<option value=\"" + esc(value) + "\"" + (value == chosen ? " selected" : "") + ">" + esc(text) + "</option>";
+        s += "<option value=\"" + html::escape(value) + "\"" + (value == chosen ? " selected" : "") + ">" + html::escape(text) + "</option>";
     return s + "</select></div>";
 }
 
 std::string formPage(const Opening& o, const Fields& v, const std::string& error) {
     std::string inner;
     if (o.settings && o.settings->welcomeMessage)
-        inner += "<div class=\"welcome\">" + escLines(*o.settings->welcomeMessage) + "</div>";
-    if (!error.empty()) inner += "<div class=\"error\" role=\"alert\">" + esc(error) + "</div>";
+        inner += "<div class=\"welcome\">" + html::escapeLines(*o.settings->welcomeMessage) + "</div>";
+    if (!error.empty()) inner += "<div class=\"error\" role=\"alert\">" + html::escape(error) + "</div>";
     if (o.settings && o.settings->endAt)
-        inner += "<p class=\"help\">Candidatures reçues jusqu'au " + esc(frenchDateTime(*o.settings->endAt)) + ".</p>";
+        inner += "<p class=\"help\">Candidatures reçues jusqu'au " + html::escape(frenchDateTime(*o.settings->endAt)) + ".</p>";
     inner += "<form method=\"post\" enctype=\"multipart/form-data\" action=\"/recrutement/" + std::to_string(o.schoolId) + "\">";
     inner += "<h2>Informations personnelles</h2><div class=\"grid\">";
     inner += input(v, "firstname", "Prénom", "text", true, "maxlength=\"100\" autocomplete=\"given-name\"");
@@ -215,11 +191,11 @@ std::string formPage(const Opening& o, const Fields& v, const std::string& error
         inner += "<h2>Documents à fournir</h2><p class=\"help\">Images ou PDF, 5 Mo maximum par fichier.</p>";
         for (const auto& d : o.documents) {
             auto name = "document_" + std::to_string(d.id);
-            inner += "<div><label for=\"" + name + "\">" + esc(d.name) +
+            inner += "<div><label for=\"" + name + "\">" + html::escape(d.name) +
                      (d.isRequired ? " <span class=\"req\">*</span>" : " <span class=\"help\">(facultatif)</span>") +
                      "</label><input id=\"" + name + "\" name=\"" + name + "\" type=\"file\" "
                      "accept=\".pdf,.jpg,.jpeg,.png,.gif,.webp,application/pdf,image/*\"" + (d.isRequired ? " required" : "") + ">";
-            if (d.description) inner += "<div class=\"help\">" + esc(*d.description) + "</div>";
+            if (d.description) inner += "<div class=\"help\">" + html::escape(*d.description) + "</div>";
             inner += "</div>";
         }
     }
@@ -256,10 +232,10 @@ http::Response showForm(http::Context& ctx) {
     if (!id) return notASchool(ctx);
     try {
         auto o = opening(ctx, *id);
-        if (o.closedReason) return simplePage(200, o.schoolName, "Recrutement", esc(*o.closedReason));
+        if (o.closedReason) return simplePage(200, o.schoolName, "Recrutement", html::escape(*o.closedReason));
         return html(200, formPage(o, {}, ""));
     } catch (const ApiError& e) {
-        return simplePage(e.status(), "Norbela", "Recrutement", esc(e.what()), "error");
+        return simplePage(e.status(), "Norbela", "Recrutement", html::escape(e.what()), "error");
     }
 }
 
@@ -282,9 +258,9 @@ http::Response submit(http::Context& ctx) {
     try {
         o = opening(ctx, *id);
     } catch (const ApiError& e) {
-        return simplePage(e.status(), "Norbela", "Recrutement", esc(e.what()), "error");
+        return simplePage(e.status(), "Norbela", "Recrutement", html::escape(e.what()), "error");
     }
-    if (o.closedReason) return simplePage(403, o.schoolName, "Recrutement", esc(*o.closedReason));
+    if (o.closedReason) return simplePage(403, o.schoolName, "Recrutement", html::escape(*o.closedReason));
     Fields fields;
     std::map<std::string, const uploads::Part*> files;
     std::vector<uploads::Part> parts;
@@ -358,7 +334,7 @@ http::Response submit(http::Context& ctx) {
                                "La direction de " + o.schoolName + "\n");
     return simplePage(201, o.schoolName, "Candidature envoyée",
                       "<p><strong>Votre candidature a bien été envoyée.</strong></p><p>Référence :</p><p class=\"ref\">" +
-                          esc(reference) + "</p><p>Un e-mail de confirmation vous a été adressé. Vous serez informé de la "
+                          html::escape(reference) + "</p><p>Un e-mail de confirmation vous a été adressé. Vous serez informé de la "
                           "décision de l'établissement par e-mail.</p>",
                       "success");
 }
