@@ -12,6 +12,7 @@ import { join } from 'node:path';
 import { after, before, test } from 'node:test';
 
 import { freePort, newSession, startDriver, waitFor } from './webdriver.mjs';
+import { callApi, PAGE_HELPERS, prepareStudent as prepareDeskStudent } from './desk.mjs';
 
 const SERVER_BINARY = process.env.NORBELA_SERVER_BINARY;
 const SERVER_URL = `http://127.0.0.1:${await freePort()}`;
@@ -31,53 +32,11 @@ let server;
 let driver;
 let session;
 
-async function api(token, method, path, data) {
-  const response = await fetch(`${SERVER_URL}${path}`, {
-    method,
-    headers: { 'Content-Type': 'application/json', Accept: 'application/json', 'X-Idempotency-Key': crypto.randomUUID(), ...(token ? { Authorization: `Bearer ${token}` } : {}) },
-    body: data === undefined ? undefined : JSON.stringify(data),
-  });
-  const text = await response.text();
-  if (!response.ok) throw new Error(`${method} ${path}: ${response.status} ${text}`);
-  return text ? JSON.parse(text) : {};
-}
+const api = (...args) => callApi(SERVER_URL, ...args);
+const prepareStudent = () =>
+  prepareDeskStudent(api, PASSWORD, { level: '5e', section: tag, registrationFee: 15000, tuitionFee: 85000, student: { firstname: 'Noémie', lastname, birthIn: 'Parakou', birthAt: '2013-09-21' } });
 
-/** A class with fees, payment tracking on, and one registered student (as the director, through the API). */
-async function prepareStudent() {
-  const { token } = await api(null, 'POST', '/api/login', { username: 'directeur@lauriers.test', password: PASSWORD });
-  const schoolId = (await api(token, 'GET', '/api/dashboard/director')).school.id;
-  const years = (await api(token, 'GET', '/api/academic-years')).items;
-  const yearId = (years.find((y) => y.inProgress) ?? years[0]).id;
-  const classroom = await api(token, 'POST', `/api/schools/${schoolId}/classrooms`, { level: '5e', series: null, section: tag });
-  const fees = (await api(token, 'GET', `/api/schools/${schoolId}/classroom-fees?yearId=${yearId}`)).items.map((f) => {
-    const mine = f.classroomId === classroom.id;
-    const installments = !mine && f.installments?.length ? f.installments : null;
-    return {
-      classroomId: f.classroomId,
-      registrationFee: mine ? 15000 : (f.registrationFee ?? 0),
-      tuitionFee: mine ? 85000 : (f.tuitionFee ?? 0),
-      installments,
-      firstInstallmentMandatory: installments ? f.firstInstallmentMandatory : false,
-      firstInstallmentFor: installments && f.firstInstallmentMandatory ? f.firstInstallmentFor : 'all',
-    };
-  });
-  await api(token, 'POST', `/api/schools/${schoolId}/classroom-fees`, { yearId, fees });
-  const settings = await api(token, 'GET', `/api/schools/${schoolId}/registration-settings?yearId=${yearId}`);
-  const body = { onlineRegistrationEnabled: false, preRegistrationRequired: false, accountingEnabled: true, registrationStartAt: null, registrationEndAt: null };
-  if (settings.exists) await api(token, 'PATCH', `/api/registration-settings/${settings.settings.id}`, body);
-  else await api(token, 'POST', `/api/schools/${schoolId}/registration-settings`, { yearId, ...body });
-  await api(token, 'POST', `/api/schools/${schoolId}/registrations`, { yearId, classroomId: classroom.id, firstname: 'Noémie', lastname, birthIn: 'Parakou', birthAt: '2013-09-21' });
-}
-
-// Page helpers, sent with every script: React reads typed values through the native setter and an input event.
-const HELPERS = `
-  const byText = (selector, text) => [...document.querySelectorAll(selector)].find((e) => e.textContent.includes(text));
-  const type = (el, value) => {
-    Object.getOwnPropertyDescriptor(Object.getPrototypeOf(el), 'value').set.call(el, value);
-    el.dispatchEvent(new Event('input', { bubbles: true }));
-  };
-  const key = (el, k) => { el.focus(); el.dispatchEvent(new KeyboardEvent('keydown', { key: k, bubbles: true })); };
-`;
+const HELPERS = PAGE_HELPERS;
 const page = (body, ...args) => session.run(HELPERS + body, ...args);
 const until = (body, what, timeout = 60000) => waitFor(() => page(body), { timeout, what, interval: 150 });
 

@@ -13,6 +13,7 @@ import { join } from 'node:path';
 import { after, before, test } from 'node:test';
 
 import { newSession, startDriver, waitFor } from './webdriver.mjs';
+import { callApi, PAGE_HELPERS, prepareStudent as prepareDeskStudent } from './desk.mjs';
 
 const SERVER_BINARY = process.env.NORBELA_SERVER_BINARY;
 const PASSWORD = process.env.NORBELA_DEMO_PASSWORD ?? 'Norbela-demo-2026';
@@ -59,52 +60,11 @@ async function stopServer() {
   await exited;
 }
 
-async function api(token, method, path, data) {
-  const response = await fetch(`${SERVER_URL}${path}`, {
-    method,
-    headers: { 'Content-Type': 'application/json', Accept: 'application/json', 'X-Idempotency-Key': crypto.randomUUID(), ...(token ? { Authorization: `Bearer ${token}` } : {}) },
-    body: data === undefined ? undefined : JSON.stringify(data),
-  });
-  const text = await response.text();
-  if (!response.ok) throw new Error(`${method} ${path}: ${response.status} ${text}`);
-  return text ? JSON.parse(text) : {};
-}
+const api = (...args) => callApi(SERVER_URL, ...args);
+const prepareStudent = () =>
+  prepareDeskStudent(api, PASSWORD, { level: '3e', section: tag, registrationFee: 20000, tuitionFee: 80000, student: { firstname: 'Fifamè', lastname, birthIn: 'Abomey', birthAt: '2011-04-12' } });
 
-/** A class with fees of 100 000 FCFA, payment tracking on, and one registered student (through the API). */
-async function prepareStudent() {
-  const { token } = await api(null, 'POST', '/api/login', { username: 'directeur@lauriers.test', password: PASSWORD });
-  const schoolId = (await api(token, 'GET', '/api/dashboard/director')).school.id;
-  const years = (await api(token, 'GET', '/api/academic-years')).items;
-  const yearId = (years.find((y) => y.inProgress) ?? years[0]).id;
-  const classroom = await api(token, 'POST', `/api/schools/${schoolId}/classrooms`, { level: '3e', series: null, section: tag });
-  const fees = (await api(token, 'GET', `/api/schools/${schoolId}/classroom-fees?yearId=${yearId}`)).items.map((f) => {
-    const mine = f.classroomId === classroom.id;
-    const installments = !mine && f.installments?.length ? f.installments : null;
-    return {
-      classroomId: f.classroomId,
-      registrationFee: mine ? 20000 : (f.registrationFee ?? 0),
-      tuitionFee: mine ? 80000 : (f.tuitionFee ?? 0),
-      installments,
-      firstInstallmentMandatory: installments ? f.firstInstallmentMandatory : false,
-      firstInstallmentFor: installments && f.firstInstallmentMandatory ? f.firstInstallmentFor : 'all',
-    };
-  });
-  await api(token, 'POST', `/api/schools/${schoolId}/classroom-fees`, { yearId, fees });
-  const settings = await api(token, 'GET', `/api/schools/${schoolId}/registration-settings?yearId=${yearId}`);
-  const body = { onlineRegistrationEnabled: false, preRegistrationRequired: false, accountingEnabled: true, registrationStartAt: null, registrationEndAt: null };
-  if (settings.exists) await api(token, 'PATCH', `/api/registration-settings/${settings.settings.id}`, body);
-  else await api(token, 'POST', `/api/schools/${schoolId}/registration-settings`, { yearId, ...body });
-  await api(token, 'POST', `/api/schools/${schoolId}/registrations`, { yearId, classroomId: classroom.id, firstname: 'Fifamè', lastname, birthIn: 'Abomey', birthAt: '2011-04-12' });
-}
-
-// Page helpers, sent with every script: React reads typed values through the native setter and an input event.
-const HELPERS = `
-  const byText = (selector, text) => [...document.querySelectorAll(selector)].find((e) => e.textContent.includes(text));
-  const type = (el, value) => {
-    Object.getOwnPropertyDescriptor(Object.getPrototypeOf(el), 'value').set.call(el, value);
-    el.dispatchEvent(new Event('input', { bubbles: true }));
-  };
-  const key = (el, k) => { el.focus(); el.dispatchEvent(new KeyboardEvent('keydown', { key: k, bubbles: true })); };
+const HELPERS = PAGE_HELPERS + `
   const text = () => document.body.textContent;
   const idb = (read) => new Promise((resolve, reject) => {
     const open = indexedDB.open('keyval-store');
