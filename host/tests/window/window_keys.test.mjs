@@ -58,6 +58,9 @@ describe('keys and dialogs', { timeout: 300000 }, () => {
   });
 
   test('cut, copy, paste, undo, redo and select all work in a field', async () => {
+    // The interface first draws its sign-in screen: the test field is added once it is there, so that
+    // nothing the interface does while starting moves the focus away from it.
+    await waitFor(() => session.run(`return !!document.getElementById('identifier');`), { what: 'the sign-in screen' });
     await session.run(`
       const field = document.createElement('input');
       field.id = 'norbela-test-field';
@@ -77,8 +80,9 @@ describe('keys and dialogs', { timeout: 300000 }, () => {
       });
       return true;`);
     // Keys go to the window that has the X focus, once the window manager has given it: press Shift
-    // (which changes nothing in a field) until the field sees a key.
+    // (which changes nothing in a field), with the field focused again each time, until it sees a key.
     await waitFor(async () => {
+      await session.run(`document.getElementById('norbela-test-field').focus(); return true;`);
       press('shift');
       return session.run('return window.__keys > 0;');
     }, { interval: 200, what: 'keys reaching the field' });
