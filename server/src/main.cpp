@@ -8,13 +8,14 @@
 #include <map>
 #include <thread>
 
-#include "auth/crypto.hpp"
+#include "common/crypto.hpp"
 #include "common/log.hpp"
 #include "common/outbox.hpp"
 #include "core/seed.hpp"
 #include "enrolment/reminders.hpp"
 #include "http/app.hpp"
 #include "http/server.hpp"
+#include "modules.hpp"
 
 using namespace norbela;
 
@@ -189,7 +190,7 @@ int main(int argc, char** argv) {
 
         if (command == "routes") {
             http::Router router;
-            http::registerAllRoutes(router, services);
+            modules::registerRoutes(router, s);
             for (const auto& line : router.table()) std::cout << line << "\n";
             return 0;
         }
@@ -216,7 +217,7 @@ int main(int argc, char** argv) {
                 std::cerr << "Utilisez : norbela-server seed --demo\n";
                 return 2;
             }
-            core::seedDemo(services);
+            modules::seedDemo(services);
             return 0;
         }
         if (command == "create-school") {
@@ -241,7 +242,9 @@ int main(int argc, char** argv) {
             lease->exec("DELETE FROM password_resets WHERE expires_at < $1", {now - 86400});
         }
         services.outbox->start();  // pending mails first
-        http::App app(services);
+        http::Router routes;
+        modules::registerRoutes(routes, s);
+        http::App app(services, std::move(routes));
         enrolment::ReminderTimer reminders(*services.db, services.outbox);  // daily instalment reminders
         log::info("base : " + services.db->describe() + (s.uiDir.empty() ? "" : " ; interface : " + s.uiDir));
         return http::serve(app, s);

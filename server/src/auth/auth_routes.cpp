@@ -1,8 +1,8 @@
 // Sign-in, token renewal, sign-out, forgotten password and the server's reset page.
-#include "auth/crypto.hpp"
+#include "common/crypto.hpp"
 #include "auth/sessions.hpp"
 #include "common/errors.hpp"
-#include "core/routes.hpp"
+#include "auth/routes.hpp"
 
 namespace norbela::auth {
 namespace {
@@ -181,17 +181,17 @@ http::Response resetPageSubmit(http::Context& ctx) {
 
 }  // namespace
 
-void registerAuthRoutes(http::Router& r) {
-    using http::Auth;
-    http::RouteOptions open{Auth::Public, false, 64 * 1024};
-    r.post("/api/login", login, open);
-    r.post("/api/token/refresh", refresh, open);
-    r.post("/api/logout", logout, open);
-    r.post("/api/password/forgot", forgot, open);
-    r.post("/api/password/reset", reset, open);
-    http::RouteOptions pageOptions{Auth::Public, false, 64 * 1024, true};
-    r.get("/reinitialiser-mot-de-passe/{token}", resetPage, pageOptions);
-    r.post("/reinitialiser-mot-de-passe/{token}", resetPageSubmit, pageOptions);
+void registerRoutes(http::Router& r, const Settings&) {
+    const auto anyone = http::publicAccess();
+    const http::RouteOptions open{.idempotent = false, .bodyLimit = 64 * 1024};
+    r.post("/api/login", anyone, login, open);
+    r.post("/api/token/refresh", anyone, refresh, open);
+    r.post("/api/logout", anyone, logout, open);
+    r.post("/api/password/forgot", anyone, forgot, open);
+    r.post("/api/password/reset", anyone, reset, open);
+    const http::RouteOptions pageOptions{.idempotent = false, .bodyLimit = 64 * 1024, .secretPath = true};
+    r.get("/reinitialiser-mot-de-passe/{token}", anyone, resetPage, pageOptions);
+    r.post("/reinitialiser-mot-de-passe/{token}", anyone, resetPageSubmit, pageOptions);
 }
 
 }  // namespace norbela::auth

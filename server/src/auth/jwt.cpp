@@ -2,7 +2,7 @@
 
 #include <boost/json.hpp>
 
-#include "auth/crypto.hpp"
+#include "common/crypto.hpp"
 
 namespace norbela::jwt {
 

@@ -1,10 +1,10 @@
 #include "auth/sessions.hpp"
 
-#include "auth/crypto.hpp"
+#include "common/crypto.hpp"
 #include "auth/jwt.hpp"
 #include "common/errors.hpp"
 #include "common/outbox.hpp"
-#include "core/access.hpp"
+#include "auth/access.hpp"
 
 namespace norbela::sessions {
 namespace {

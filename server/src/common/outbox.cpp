@@ -17,7 +17,7 @@
 #include <stdexcept>
 #include <vector>
 
-#include "auth/crypto.hpp"
+#include "common/crypto.hpp"
 #include "common/json.hpp"
 #include "common/log.hpp"
 

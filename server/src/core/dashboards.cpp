@@ -4,7 +4,7 @@
 #include <map>
 
 #include "common/errors.hpp"
-#include "core/access.hpp"
+#include "auth/access.hpp"
 #include "core/routes.hpp"
 #include "core/schools.hpp"
 
@@ -225,8 +225,9 @@ http::Response teacher(http::Context& ctx) {
 }  // namespace
 
 void registerDashboardRoutes(http::Router& r) {
-    r.get("/api/dashboard/director", director, http::kKeptAnswer);
-    r.get("/api/dashboard/teacher", teacher, http::kKeptAnswer);
+    const auto own = http::signedIn("the caller's own schools and roles");
+    r.get("/api/dashboard/director", own, director, http::kKeptAnswer);
+    r.get("/api/dashboard/teacher", own, teacher, http::kKeptAnswer);
 }
 
 }  // namespace norbela::core

@@ -2,11 +2,10 @@
 
 namespace norbela::core {
 void registerHealthRoutes(http::Router& r, const Settings& s) {
-    r.get("/api/health", [](http::Context&) { return http::ok(json::object{{"status", "ok"}}); },
-          {http::Auth::Public});
+    r.get("/api/health", http::publicAccess(), [](http::Context&) { return http::ok(json::object{{"status", "ok"}}); });
     // Hidden bare answer of the same stack, for the benchmark's ceiling only (--bench-route).
     if (s.benchRoute)
-        r.get("/api/_bench/bare", [](http::Context&) { return http::ok(json::object{{"status", "ok"}}); },
-              {http::Auth::Public});
+        r.get("/api/_bench/bare", http::publicAccess(),
+              [](http::Context&) { return http::ok(json::object{{"status", "ok"}}); });
 }
 }  // namespace norbela::core

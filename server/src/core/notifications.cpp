@@ -3,7 +3,7 @@
 
 #include "common/errors.hpp"
 #include "common/log.hpp"
-#include "common/paging.hpp"
+#include "http/paging.hpp"
 #include "core/routes.hpp"
 
 namespace norbela::core {
@@ -62,9 +62,10 @@ void notifyUser(store::Connection& db, std::int64_t userId, const std::string& t
 }
 
 void registerNotificationRoutes(http::Router& r) {
-    r.get("/api/notifications", list, http::kKeptAnswer);
-    r.post("/api/notifications/read-all", markAllRead);
-    r.patch("/api/notifications/{id}", markRead);
+    const auto own = http::signedIn("the caller's own notifications");
+    r.get("/api/notifications", own, list, http::kKeptAnswer);
+    r.post("/api/notifications/read-all", own, markAllRead);
+    r.patch("/api/notifications/{id}", own, markRead);
 }
 
 }  // namespace norbela::core

@@ -1,10 +1,10 @@
 // The signed-in user: roles, profile, password change.
 #include <regex>
 
-#include "auth/crypto.hpp"
+#include "common/crypto.hpp"
 #include "auth/sessions.hpp"
 #include "common/errors.hpp"
-#include "core/access.hpp"
+#include "auth/access.hpp"
 #include "core/routes.hpp"
 
 namespace norbela::core {
@@ -90,10 +90,11 @@ http::Response changePassword(http::Context& ctx) {
 }  // namespace
 
 void registerProfileRoutes(http::Router& r) {
-    r.get("/api/me/roles", roles, http::kKeptAnswer);
-    r.get("/api/user/profile", getProfile);
-    r.patch("/api/user/profile", updateProfile);
-    r.post("/api/user/change-password", changePassword);
+    const auto own = http::signedIn("the caller's own account");
+    r.get("/api/me/roles", own, roles, http::kKeptAnswer);
+    r.get("/api/user/profile", own, getProfile);
+    r.patch("/api/user/profile", own, updateProfile);
+    r.post("/api/user/change-password", own, changePassword);
 }
 
 }  // namespace norbela::core

@@ -1,20 +1,13 @@
+// Every route of the core module.
 #include "core/routes.hpp"
-#include "enrolment/routes.hpp"
-#include "http/app.hpp"
-#include "staff/routes.hpp"
 
-namespace norbela::http {
-void registerAllRoutes(Router& r, Services& s) {
-    core::registerHealthRoutes(r, s.settings);
-    auth::registerAuthRoutes(r);
-    core::registerProfileRoutes(r);
-    core::registerSchoolRoutes(r);
-    core::registerDashboardRoutes(r);
-    core::registerNotificationRoutes(r);
-    core::registerUploadRoutes(r);
-    core::registerReleaseRoutes(r);
-    enrolment::registerEnrolmentRoutes(r);
-    staff::registerStaffRoutes(r);
-    // Later subsystems register here, one line each.
+namespace norbela::core {
+void registerRoutes(http::Router& r, const Settings& s) {
+    registerHealthRoutes(r, s);
+    registerProfileRoutes(r);
+    registerSchoolRoutes(r);
+    registerDashboardRoutes(r);
+    registerNotificationRoutes(r);
+    registerUploadRoutes(r);
 }
-}  // namespace norbela::http
+}  // namespace norbela::core

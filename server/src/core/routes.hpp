@@ -1,17 +1,16 @@
 #pragma once
-// Route registration of each resource.
+// Routes of the core module (health, profile, schools and years, dashboards, notifications, uploads),
+// one registration per resource file, all listed in core/register.cpp.
+#include "common/settings.hpp"
 #include "http/router.hpp"
 
-namespace norbela {
-namespace auth { void registerAuthRoutes(http::Router& r); }
-namespace core {
+namespace norbela::core {
+void registerRoutes(http::Router& r, const Settings& s);
+
 void registerHealthRoutes(http::Router& r, const Settings& s);
 void registerProfileRoutes(http::Router& r);
 void registerSchoolRoutes(http::Router& r);
 void registerDashboardRoutes(http::Router& r);
 void registerNotificationRoutes(http::Router& r);
 void registerUploadRoutes(http::Router& r);
-// Published desktop releases and the download page (src/public/releases.cpp).
-void registerReleaseRoutes(http::Router& r);
-}  // namespace core
-}  // namespace norbela
+}  // namespace norbela::core

@@ -3,7 +3,7 @@
 
 #include "common/errors.hpp"
 #include "common/time.hpp"
-#include "core/access.hpp"
+#include "auth/access.hpp"
 #include "core/notifications.hpp"
 #include "core/routes.hpp"
 
@@ -47,11 +47,12 @@ std::vector<std::string> splitRoles(const std::string& s) {
     return out;
 }
 
-// Loads a pending request and checks the caller may decide for its school (direction roles).
+constexpr const char* kRequestSchool = "SELECT school_id FROM membership_requests WHERE id = $1";
+
+// Loads a pending request (its school's direction decides: see the routes' access rule).
 store::Row pendingRequest(http::Context& ctx) {
     auto req = ctx.db.one(kRequest, {ctx.idParam("id")});
     if (!req) throw notFound("Demande introuvable.");
-    access::requireSchoolRoles(ctx, req->integer(2), access::DirectionRoles);
     if (req->text(4) != "pending") throw conflict("Cette demande a déjà été traitée.");
     return *req;
 }
@@ -105,9 +106,12 @@ std::string schoolToday(store::Connection& db, std::int64_t schoolId, std::int64
 }
 
 void registerSchoolRoutes(http::Router& r) {
-    r.get("/api/academic-years", listYears);
-    r.post("/api/membership-requests/{id}/accept", acceptRequest);
-    r.post("/api/membership-requests/{id}/refuse", refuseRequest);
+    r.get("/api/academic-years", http::signedIn(), listYears);
+    const auto decider = http::recordRoles(
+        "id", [](store::Connection& db, std::int64_t id) { return access::schoolOfRecord(db, kRequestSchool, id); },
+        "Demande introuvable.", access::DirectionRoles);
+    r.post("/api/membership-requests/{id}/accept", decider, acceptRequest);
+    r.post("/api/membership-requests/{id}/refuse", decider, refuseRequest);
 }
 
 }  // namespace norbela::core

@@ -4,13 +4,11 @@
 #include <iostream>
 #include <map>
 
-#include "auth/crypto.hpp"
+#include "common/crypto.hpp"
 #include "auth/sessions.hpp"
 #include "common/json.hpp"
-#include "core/access.hpp"
+#include "auth/access.hpp"
 #include "core/notifications.hpp"
-#include "staff/routes.hpp"
-#include "enrolment/routes.hpp"
 
 namespace norbela::core {
 namespace {
@@ -164,8 +162,6 @@ void seedDemo(Services& services) {
             ensureNotification(db, ids[n.who], n.type, n.title, n.message,
                                n.link ? std::optional<std::string>(n.link) : std::nullopt, now - n.age, n.read);
     });
-    enrolment::seedDemo(services);
-    staff::seedDemo(services);
     std::cout << "Données de démonstration prêtes : 2 écoles, 2 années scolaires, " << users.size() << " comptes.\n";
 }
 

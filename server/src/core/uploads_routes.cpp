@@ -39,8 +39,10 @@ http::Response serveFrom(http::Context& ctx, const std::string& folder) {
 }  // namespace
 
 void registerUploadRoutes(http::Router& r) {
-    r.get("/uploads/payroll/{name}", [](http::Context& c) { return serveFrom(c, "payroll"); }, {http::Auth::Public});
-    r.get("/uploads/{name}", [](http::Context& c) { return serveFrom(c, ""); }, {http::Auth::Public});
+    // Stored names are random and unguessable: the name is the right to read the file.
+    const auto anyone = http::publicAccess();
+    r.get("/uploads/payroll/{name}", anyone, [](http::Context& c) { return serveFrom(c, "payroll"); });
+    r.get("/uploads/{name}", anyone, [](http::Context& c) { return serveFrom(c, ""); });
 }
 
 }  // namespace norbela::core

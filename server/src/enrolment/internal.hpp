@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <optional>
 
-#include "core/access.hpp"
+#include "auth/access.hpp"
 #include "http/router.hpp"
 
 namespace norbela::enrolment {

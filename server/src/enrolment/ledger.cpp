@@ -6,7 +6,7 @@
 
 #include "common/errors.hpp"
 #include "common/time.hpp"
-#include "core/access.hpp"
+#include "auth/access.hpp"
 
 namespace norbela::enrolment {
 namespace {
@@ -45,11 +45,19 @@ std::optional<RegistrationRef> findRegistration(store::Connection& db, std::int6
                            r->boolean(6)};
 }
 
-RegistrationRef registrationOfPath(http::Context& ctx, const char* name, std::uint32_t roles, bool forUpdate) {
-    auto r = findRegistration(ctx.db, ctx.idParam(name), forUpdate);
+RegistrationRef registrationOfPath(http::Context& ctx, const char* name) {
+    auto r = findRegistration(ctx.db, ctx.idParam(name));
     if (!r) throw notFound("Inscription introuvable.");
-    access::requireSchoolRoles(ctx, r->schoolId, roles);
     return *r;
+}
+
+http::AccessRule registrationRoles(const char* param, access::RoleSet roles) {
+    return http::recordRoles(
+        param,
+        [](store::Connection& db, std::int64_t id) {
+            return access::schoolOfRecord(db, "SELECT school_id FROM registrations WHERE id = $1", id);
+        },
+        "Inscription introuvable.", roles);
 }
 
 std::optional<double> progressOf(std::int64_t fees, std::int64_t paid) {

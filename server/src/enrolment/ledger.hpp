@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "common/json.hpp"
-#include "http/context.hpp"
+#include "http/router.hpp"
 #include "store/store.hpp"
 
 namespace norbela::enrolment {
@@ -26,9 +26,11 @@ struct RegistrationRef {
 // `forUpdate`: the row stays locked until the transaction ends (PostgreSQL; SQLite writers are
 // serialised by their transaction).
 std::optional<RegistrationRef> findRegistration(store::Connection& db, std::int64_t id, bool forUpdate = false);
-// Loads the registration of the path parameter `name` and checks the caller's roles in the
-// school that owns it (404 when unknown).
-RegistrationRef registrationOfPath(http::Context& ctx, const char* name, std::uint32_t roles, bool forUpdate = false);
+// Loads the registration of the path parameter `name` (404 when unknown); the route's access rule
+// (`registrationRoles`) has checked the caller's roles in the school that owns it.
+RegistrationRef registrationOfPath(http::Context& ctx, const char* name);
+// The access rule of a route naming a registration by the path parameter `param`.
+http::AccessRule registrationRoles(const char* param, access::RoleSet roles);
 
 struct Balance {
     std::int64_t registrationFee = 0, tuitionFee = 0, fees = 0, totalPaid = 0, remaining = 0;

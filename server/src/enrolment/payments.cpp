@@ -6,7 +6,7 @@
 
 #include "common/errors.hpp"
 #include "common/money.hpp"
-#include "common/paging.hpp"
+#include "http/paging.hpp"
 #include "common/time.hpp"
 #include "core/notifications.hpp"
 #include "core/schools.hpp"
@@ -200,8 +200,7 @@ Recorded recordPaymentIn(store::Connection& db, const RegistrationRef& reg, std:
 // ---------------------------------------------------------------------------------------------
 
 http::Response listMethods(http::Context& ctx) {
-    auto schoolId = ctx.idParam("s");
-    access::requireSchoolRoles(ctx, schoolId, kPaymentRoles | access::FinanceRoles);
+    auto schoolId = ctx.schoolId();
     auto yearId = yearOf(ctx, ctx.queryId("yearId"));
     json::array methods;
     if (accountingEnabled(ctx.db, schoolId, yearId))
@@ -613,7 +612,6 @@ http::Response receipt(http::Context& ctx) {
     auto p = ctx.db.one("SELECT id, school_id, registration_id, status FROM fee_payments WHERE id = $1",
                         {ctx.idParam("id")});
     if (!p) throw notFound("Paiement introuvable.");
-    access::requireSchoolRoles(ctx, p->integer(1), kPaymentListRoles | kRegistrationReadRoles);
     if (p->text(3) != "completed") throw conflict("Reçu disponible uniquement pour un paiement confirmé.");
     auto reg = *findRegistration(ctx.db, p->integer(2));
     auto row = *ctx.db.one(std::string(kPaymentColumns) + "WHERE p.id = $1", {p->integer(0)});
@@ -669,13 +667,25 @@ Recorded recordPayment(store::Connection& db, const RegistrationRef& reg, std::i
 }
 
 void registerPaymentRoutes(http::Router& r) {
-    r.get("/api/schools/{s}/payment-methods", listMethods);
-    r.post("/api/registrations/{r}/payments", createPayment);
+    r.get("/api/schools/{s}/payment-methods", http::schoolRoles("s", kPaymentRoles | access::FinanceRoles), listMethods);
+    // The payment routes read the caller's roles in the same statement as their data.
+    r.post("/api/registrations/{r}/payments",
+           http::fusedRoles(kPaymentRoles, "in the registration's school, read with the registration locked"),
+           createPayment);
     // Kept until the next commit, 10 s at most: the desk's takings of "today" follow midnight that late.
     const http::RouteOptions keptList{.cacheSeconds = 10};
-    r.get("/api/schools/{s}/payments", listSchoolPayments, keptList);
-    r.get("/api/cashier/payments", cashierPayments, keptList);
-    r.get("/api/payments/{id}/receipt", receipt);
+    r.get("/api/schools/{s}/payments", http::fusedRoles(kPaymentListRoles, "in the school of the path"),
+          listSchoolPayments, keptList);
+    r.get("/api/cashier/payments",
+          http::fusedRoles(kPaymentListRoles, "the caller's desk schools; none answers hasAccess false"),
+          cashierPayments, keptList);
+    const auto payment = http::recordRoles(
+        "id",
+        [](store::Connection& db, std::int64_t id) {
+            return access::schoolOfRecord(db, "SELECT school_id FROM fee_payments WHERE id = $1", id);
+        },
+        "Paiement introuvable.", kPaymentListRoles | kRegistrationReadRoles);
+    r.get("/api/payments/{id}/receipt", payment, receipt);
 }
 
 }  // namespace norbela::enrolment

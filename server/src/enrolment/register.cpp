@@ -1,10 +1,10 @@
+// Every route of the enrolment module.
 #include "enrolment/routes.hpp"
+
 #include "enrolment/internal.hpp"
-#include "pedagogy/classrooms.hpp"
 
 namespace norbela::enrolment {
-void registerEnrolmentRoutes(http::Router& r) {
-    pedagogy::registerClassroomRoutes(r);
+void registerRoutes(http::Router& r, const Settings&) {
     registerSettingsRoutes(r);
     registerRegistrationRoutes(r);
     registerPaymentRoutes(r);

@@ -4,7 +4,7 @@
 
 #include "common/errors.hpp"
 #include "common/money.hpp"
-#include "common/paging.hpp"
+#include "http/paging.hpp"
 #include "core/schools.hpp"
 #include "docs/csv.hpp"
 #include "docs/pdf.hpp"
@@ -65,8 +65,7 @@ json::object registrationListItem(const store::Row& r, std::int64_t yearId) {
 }
 
 http::Response listRegistrations(http::Context& ctx) {
-    auto schoolId = ctx.idParam("s");
-    access::requireSchoolRoles(ctx, schoolId, kRegistrationReadRoles);
+    auto schoolId = ctx.schoolId();
     auto yearId = yearOf(ctx, ctx.queryId("yearId"));
     auto page = paging::read(ctx, 20, 100);
     auto nonEmpty = [&](const char* name) -> store::Param {
@@ -104,8 +103,7 @@ http::Response listRegistrations(http::Context& ctx) {
 }
 
 http::Response createRegistration(http::Context& ctx) {
-    auto schoolId = ctx.idParam("s");
-    access::requireSchoolRoles(ctx, schoolId, kRegistrationWriteRoles);
+    auto schoolId = ctx.schoolId();
     const auto& b = ctx.body();
     auto yearId = yearOf(ctx, json::optInteger(b, "yearId"));
     auto classroomId = json::optInteger(b, "classroomId");
@@ -137,7 +135,7 @@ json::object registrationHead(store::Connection& db, const RegistrationRef& r) {
 }
 
 http::Response paymentSummary(http::Context& ctx) {
-    auto r = registrationOfPath(ctx, "id", kRegistrationReadRoles);
+    auto r = registrationOfPath(ctx, "id");
     auto tz = core::schoolTimezone(ctx.db, r.schoolId);
     return http::ok(json::object{{"registration", registrationHead(ctx.db, r)}, {"summary", summaryJson(ctx.db, r, tz)}});
 }
@@ -146,7 +144,6 @@ http::Response updateStudentNumber(http::Context& ctx) {
     auto studentId = ctx.idParam("studentId");
     auto s = ctx.db.one("SELECT school_id FROM students WHERE id = $1", {studentId});
     if (!s) throw notFound("Élève introuvable.");
-    access::requireSchoolRoles(ctx, s->integer(0), kRegistrationWriteRoles);
     auto number = json::optString(ctx.body(), "educmasterNumber");
     if (number && number->empty()) number.reset();
     if (number && number->size() > 40) throw unprocessable("Le numéro Educmaster est trop long.", "educmasterNumber");
@@ -164,7 +161,7 @@ json::array installmentsJson(const std::vector<Installment>& list) {
 
 // A custom schedule covers the tuition: what was paid beyond the registration fee counts.
 http::Response getSchedule(http::Context& ctx) {
-    auto r = registrationOfPath(ctx, "id", kRegistrationReadRoles);
+    auto r = registrationOfPath(ctx, "id");
     auto b = balanceOf(ctx.db, r);
     auto row = ctx.db.one("SELECT custom_reason, custom_set_by, custom_set_at FROM registrations WHERE id = $1", {r.id});
     auto tz = core::schoolTimezone(ctx.db, r.schoolId);
@@ -182,7 +179,7 @@ http::Response getSchedule(http::Context& ctx) {
 }
 
 http::Response saveSchedule(http::Context& ctx) {
-    auto r = registrationOfPath(ctx, "id", kScheduleWriteRoles);
+    auto r = registrationOfPath(ctx, "id");
     if (r.status != "active") throw conflict("Cette inscription n'est plus active.");
     const auto& b = ctx.body();
     auto list = b.if_contains("installments");
@@ -238,8 +235,7 @@ http::Response saveSchedule(http::Context& ctx) {
 // Class payment report (PDF).
 
 http::Response paymentReport(http::Context& ctx) {
-    auto schoolId = ctx.idParam("s");
-    access::requireSchoolRoles(ctx, schoolId, kRegistrationReadRoles);
+    auto schoolId = ctx.schoolId();
     auto classroomId = ctx.queryId("classroomId");
     if (!classroomId) throw unprocessable("Choisissez une classe.", "classroomId");
     auto c = pedagogy::findClassroom(ctx.db, *classroomId);
@@ -317,13 +313,20 @@ http::Response paymentReport(http::Context& ctx) {
 }  // namespace
 
 void registerRegistrationRoutes(http::Router& r) {
-    r.get("/api/schools/{s}/registrations", listRegistrations);
-    r.post("/api/schools/{s}/registrations", createRegistration);
-    r.get("/api/schools/{s}/registrations/payment-report", paymentReport);
-    r.get("/api/registrations/{id}/payment-summary", paymentSummary);
-    r.put("/api/students/{studentId}/update-number", updateStudentNumber);
-    r.get("/api/registrations/{id}/schedule", getSchedule);
-    r.put("/api/registrations/{id}/schedule", saveSchedule);
+    const auto read = http::schoolRoles("s", kRegistrationReadRoles);
+    r.get("/api/schools/{s}/registrations", read, listRegistrations);
+    r.post("/api/schools/{s}/registrations", http::schoolRoles("s", kRegistrationWriteRoles), createRegistration);
+    r.get("/api/schools/{s}/registrations/payment-report", read, paymentReport);
+    r.get("/api/registrations/{id}/payment-summary", registrationRoles("id", kRegistrationReadRoles), paymentSummary);
+    const auto student = http::recordRoles(
+        "studentId",
+        [](store::Connection& db, std::int64_t id) {
+            return access::schoolOfRecord(db, "SELECT school_id FROM students WHERE id = $1", id);
+        },
+        "Élève introuvable.", kRegistrationWriteRoles);
+    r.put("/api/students/{studentId}/update-number", student, updateStudentNumber);
+    r.get("/api/registrations/{id}/schedule", registrationRoles("id", kRegistrationReadRoles), getSchedule);
+    r.put("/api/registrations/{id}/schedule", registrationRoles("id", kScheduleWriteRoles), saveSchedule);
 }
 
 }  // namespace norbela::enrolment

@@ -30,8 +30,7 @@ std::int64_t dayNumber(const std::string& d) {
 }
 
 http::Response sendNow(http::Context& ctx) {
-    auto schoolId = ctx.idParam("s");
-    access::requireSchoolRoles(ctx, schoolId, kSettingsWriteRoles);
+    auto schoolId = ctx.schoolId();
     auto yearId = yearOf(ctx, json::optInteger(ctx.body(), "yearId"));
     std::vector<Mail> mails;
     auto sent = sendReminders(ctx.db, schoolId, yearId, ctx.now, mails);
@@ -180,6 +179,6 @@ ReminderTimer::~ReminderTimer() {
     if (state_->thread.joinable()) state_->thread.join();
 }
 
-void registerReminderRoutes(http::Router& r) { r.post("/api/schools/{s}/payment-reminders/send", sendNow); }
+void registerReminderRoutes(http::Router& r) { r.post("/api/schools/{s}/payment-reminders/send", http::schoolRoles("s", kSettingsWriteRoles), sendNow); }
 
 }  // namespace norbela::enrolment

@@ -177,7 +177,6 @@ void seedDemo(Services& services) {
     const auto now = nowSeconds();
     int registrations = 0;
     store::inTransaction(db, [&] {
-        pedagogy::seedDemoClassrooms(db, now);
         if (db.one("SELECT id FROM registrations LIMIT 1")) return;
         auto cashier = db.one("SELECT id FROM users WHERE email = 'caissier@lauriers.test'");
         auto cashierId = cashier ? cashier->integer(0) : 0;

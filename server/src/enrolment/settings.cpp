@@ -4,10 +4,10 @@
 #include <map>
 #include <sodium.h>
 
-#include "auth/crypto.hpp"
+#include "common/crypto.hpp"
 #include "common/errors.hpp"
 #include "common/money.hpp"
-#include "core/access.hpp"
+#include "auth/access.hpp"
 #include "core/schools.hpp"
 #include "enrolment/internal.hpp"
 #include "enrolment/ledger.hpp"
@@ -132,8 +132,7 @@ SettingsFields readSettings(http::Context& ctx, const std::optional<store::Row>&
 }
 
 http::Response loadSettings(http::Context& ctx) {
-    auto schoolId = ctx.idParam("s");
-    access::requireSchoolRoles(ctx, schoolId, kSettingsReadRoles);
+    auto schoolId = ctx.schoolId();
     auto yearId = yearOf(ctx, ctx.queryId("yearId"));
     auto r = ctx.db.one(kSettingsOfYear, {schoolId, yearId});
     return http::ok(json::object{{"exists", r.has_value()}, {"settings", r ? json::value(settingsJson(*r)) : json::value(nullptr)}});
@@ -141,8 +140,7 @@ http::Response loadSettings(http::Context& ctx) {
 
 // Creating settings for a year that already has some updates them (two devices, a replayed write).
 http::Response createSettings(http::Context& ctx) {
-    auto schoolId = ctx.idParam("s");
-    access::requireSchoolRoles(ctx, schoolId, kSettingsWriteRoles);
+    auto schoolId = ctx.schoolId();
     auto yearId = yearOf(ctx, json::optInteger(ctx.body(), "yearId"));
     auto current = ctx.db.one(kSettingsOfYear, {schoolId, yearId});
     auto f = readSettings(ctx, std::nullopt);
@@ -164,7 +162,6 @@ http::Response createSettings(http::Context& ctx) {
 http::Response updateSettings(http::Context& ctx) {
     auto current = ctx.db.one(kSettingsById, {ctx.idParam("id")});
     if (!current) throw notFound("Paramètres d'inscription introuvables.");
-    access::requireSchoolRoles(ctx, current->integer(6), kSettingsWriteRoles);
     auto f = readSettings(ctx, current);
     ctx.db.exec(kUpdateSettings, {current->integer(0), std::int64_t{f.online}, std::int64_t{f.pre},
                                   std::int64_t{f.accounting}, store::optText(f.start), store::optText(f.end), ctx.now});
@@ -192,8 +189,7 @@ DocumentFields readDocument(http::Context& ctx) {
 }
 
 http::Response listDocuments(http::Context& ctx) {
-    auto schoolId = ctx.idParam("s");
-    access::requireSchoolRoles(ctx, schoolId, kDocumentsReadRoles);
+    auto schoolId = ctx.schoolId();
     auto yearId = yearOf(ctx, ctx.queryId("yearId"));
     json::array items;
     for (const auto& r : ctx.db.query(kDocuments, {schoolId, yearId}).rows)
@@ -203,8 +199,7 @@ http::Response listDocuments(http::Context& ctx) {
 }
 
 http::Response createDocument(http::Context& ctx) {
-    auto schoolId = ctx.idParam("s");
-    access::requireSchoolRoles(ctx, schoolId, kSettingsWriteRoles);
+    auto schoolId = ctx.schoolId();
     auto yearId = yearOf(ctx, json::optInteger(ctx.body(), "yearId"));
     auto f = readDocument(ctx);
     auto key = pedagogy::searchFold(f.name);
@@ -221,7 +216,6 @@ http::Response createDocument(http::Context& ctx) {
 store::Row documentOfPath(http::Context& ctx) {
     auto d = ctx.db.one(kDocument, {ctx.idParam("id")});
     if (!d) throw notFound("Document introuvable.");
-    access::requireSchoolRoles(ctx, d->integer(1), kSettingsWriteRoles);
     return *d;
 }
 
@@ -246,8 +240,7 @@ http::Response deleteDocument(http::Context& ctx) {
 // Class fees.
 
 http::Response listFees(http::Context& ctx) {
-    auto schoolId = ctx.idParam("s");
-    access::requireSchoolRoles(ctx, schoolId, kFeesReadRoles);
+    auto schoolId = ctx.schoolId();
     auto yearId = yearOf(ctx, ctx.queryId("yearId"));
     std::map<std::int64_t, json::array> inst;
     for (const auto& r : ctx.db.query(kInstallmentsOfSchool, {schoolId, yearId}).rows)
@@ -281,8 +274,7 @@ struct FeeRow {
 };
 
 http::Response saveFees(http::Context& ctx) {
-    auto schoolId = ctx.idParam("s");
-    access::requireSchoolRoles(ctx, schoolId, kSettingsWriteRoles);
+    auto schoolId = ctx.schoolId();
     const auto& b = ctx.body();
     auto yearId = yearOf(ctx, json::optInteger(b, "yearId"));
     auto fees = b.find("fees");
@@ -362,8 +354,7 @@ http::Response saveFees(http::Context& ctx) {
 // Bank accounts.
 
 http::Response listBankAccounts(http::Context& ctx) {
-    auto schoolId = ctx.idParam("s");
-    access::requireSchoolRoles(ctx, schoolId, kBankReadRoles);
+    auto schoolId = ctx.schoolId();
     json::array items;
     for (const auto& r : ctx.db.query(kBankAccounts, {schoolId}).rows) {
         json::object o{{"id", json::id(r.integer(0))}, {"bankName", r.text(1)}, {"accountName", r.text(2)},
@@ -376,8 +367,7 @@ http::Response listBankAccounts(http::Context& ctx) {
 }
 
 http::Response createBankAccount(http::Context& ctx) {
-    auto schoolId = ctx.idParam("s");
-    access::requireSchoolRoles(ctx, schoolId, kSettingsWriteRoles);
+    auto schoolId = ctx.schoolId();
     const auto& b = ctx.body();
     auto required = [&](const char* field, const char* label) {
         auto v = json::optString(b, field);
@@ -402,7 +392,6 @@ http::Response createBankAccount(http::Context& ctx) {
 http::Response deleteBankAccount(http::Context& ctx) {
     auto a = ctx.db.one(kBankAccount, {ctx.idParam("id")});
     if (!a) throw notFound("Compte bancaire introuvable.");
-    access::requireSchoolRoles(ctx, a->integer(1), kSettingsWriteRoles);
     ctx.db.exec(kDeleteBankAccount, {a->integer(0), ctx.now});
     return http::ok(json::object{{"message", "Compte bancaire supprimé."}});
 }
@@ -503,8 +492,7 @@ json::object providerJson(const ProviderInfo& p, const std::optional<store::Row>
 }
 
 http::Response listProviders(http::Context& ctx) {
-    auto schoolId = ctx.idParam("s");
-    access::requireSchoolRoles(ctx, schoolId, kSettingsWriteRoles);
+    auto schoolId = ctx.schoolId();
     json::array providers;
     for (const auto& p : providerCatalogue())
         providers.push_back(providerJson(p, ctx.db.one(kProvider, {schoolId, std::string(p.code)})));
@@ -512,8 +500,7 @@ http::Response listProviders(http::Context& ctx) {
 }
 
 http::Response saveProvider(http::Context& ctx) {
-    auto schoolId = ctx.idParam("s");
-    access::requireSchoolRoles(ctx, schoolId, kSettingsWriteRoles);
+    auto schoolId = ctx.schoolId();
     const auto& b = ctx.body();
     auto code = json::requireString(b, "provider");
     const auto& cat = providerCatalogue();
@@ -570,21 +557,43 @@ bool accountingEnabled(store::Connection& db, std::int64_t schoolId, std::int64_
 }
 
 void registerSettingsRoutes(http::Router& r) {
-    r.get("/api/schools/{s}/registration-settings", loadSettings);
-    r.post("/api/schools/{s}/registration-settings", createSettings);
-    r.patch("/api/registration-settings/{id}", updateSettings);
-    r.get("/api/schools/{s}/required-documents", listDocuments);
-    r.post("/api/schools/{s}/required-documents", createDocument);
-    r.patch("/api/required-documents/{id}", updateDocument);
-    r.del("/api/required-documents/{id}", deleteDocument);
-    r.get("/api/schools/{s}/classroom-fees", listFees);
-    r.post("/api/schools/{s}/classroom-fees", saveFees);
-    r.get("/api/schools/{s}/bank-accounts", listBankAccounts);
-    r.post("/api/schools/{s}/bank-accounts", createBankAccount);
-    r.del("/api/bank-accounts/{id}", deleteBankAccount);
-    r.get("/api/schools/{s}/payment-providers", listProviders);
+    using http::schoolRoles;
+    const auto write = schoolRoles("s", kSettingsWriteRoles);
+    const auto settings = http::recordRoles(
+        "id",
+        [](store::Connection& db, std::int64_t id) {
+            return access::schoolOfRecord(db, "SELECT school_id FROM registration_settings WHERE id = $1", id);
+        },
+        "Paramètres d'inscription introuvables.", kSettingsWriteRoles);
+    const auto document = http::recordRoles(
+        "id",
+        [](store::Connection& db, std::int64_t id) {
+            return access::schoolOfRecord(
+                db, "SELECT school_id FROM required_documents WHERE id = $1 AND deleted_at IS NULL", id);
+        },
+        "Document introuvable.", kSettingsWriteRoles);
+    const auto bankAccount = http::recordRoles(
+        "id",
+        [](store::Connection& db, std::int64_t id) {
+            return access::schoolOfRecord(db, "SELECT school_id FROM bank_accounts WHERE id = $1 AND deleted_at IS NULL",
+                                          id);
+        },
+        "Compte bancaire introuvable.", kSettingsWriteRoles);
+    r.get("/api/schools/{s}/registration-settings", schoolRoles("s", kSettingsReadRoles), loadSettings);
+    r.post("/api/schools/{s}/registration-settings", write, createSettings);
+    r.patch("/api/registration-settings/{id}", settings, updateSettings);
+    r.get("/api/schools/{s}/required-documents", schoolRoles("s", kDocumentsReadRoles), listDocuments);
+    r.post("/api/schools/{s}/required-documents", write, createDocument);
+    r.patch("/api/required-documents/{id}", document, updateDocument);
+    r.del("/api/required-documents/{id}", document, deleteDocument);
+    r.get("/api/schools/{s}/classroom-fees", schoolRoles("s", kFeesReadRoles), listFees);
+    r.post("/api/schools/{s}/classroom-fees", write, saveFees);
+    r.get("/api/schools/{s}/bank-accounts", schoolRoles("s", kBankReadRoles), listBankAccounts);
+    r.post("/api/schools/{s}/bank-accounts", write, createBankAccount);
+    r.del("/api/bank-accounts/{id}", bankAccount, deleteBankAccount);
+    r.get("/api/schools/{s}/payment-providers", write, listProviders);
     // Answers hold no secret, but the client never queues these saves; a replay is still harmless.
-    r.post("/api/schools/{s}/payment-providers", saveProvider);
+    r.post("/api/schools/{s}/payment-providers", write, saveProvider);
 }
 
 }  // namespace norbela::enrolment

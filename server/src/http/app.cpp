@@ -2,9 +2,11 @@
 
 #include <iostream>
 
-#include "auth/crypto.hpp"
+#include "common/crypto.hpp"
+#include "auth/access.hpp"
 #include "auth/jwt.hpp"
 #include "auth/sessions.hpp"
+#include "common/crypto.hpp"
 #include "common/errors.hpp"
 #include "common/log.hpp"
 
@@ -51,16 +53,43 @@ std::string originOf(const std::string& url) {
     return e == std::string::npos ? url : url.substr(0, e);
 }
 
+// Decides the route's access rule; the school and record rules leave the school in the context.
+void resolveAccess(const AccessRule& rule, Context& ctx) {
+    using Kind = AccessRule::Kind;
+    switch (rule.kind) {
+        case Kind::School:
+            ctx.school = access::requireSchoolRoles(ctx, ctx.idParam(rule.param), rule.roles);
+            return;
+        case Kind::Record: {
+            auto school = rule.schoolOf(ctx.db, ctx.idParam(rule.param));
+            if (!school) throw notFound(rule.missing);
+            ctx.school = access::requireSchoolRoles(ctx, *school, rule.roles);
+            return;
+        }
+        case Kind::Undeclared:
+            throw std::logic_error("route without an access rule");
+        case Kind::Public:
+        case Kind::SignedIn:
+        case Kind::Fused:
+            return;
+    }
+}
+
+Response invoke(const Route& route, Context& ctx) {
+    resolveAccess(route.access, ctx);
+    return route.handler(ctx);
+}
+
 }  // namespace
 
-App::App(Services& services) : services_(services), cache_(services.settings.answerCacheBytes) {
+App::App(Services& services, Router routes)
+    : services_(services), router_(std::move(routes)), cache_(services.settings.answerCacheBytes) {
     origins_.push_back("app://localhost");
     origins_.push_back("http://" + services.settings.listen);
     auto& l = services.settings.listen;
     if (l.rfind("127.0.0.1:", 0) == 0) origins_.push_back("http://localhost:" + l.substr(10));
     if (!services.settings.publicUrl.empty()) origins_.push_back(originOf(services.settings.publicUrl));
     for (const auto& o : services.settings.uiOrigins) origins_.push_back(o);
-    registerAllRoutes(router_, services);
     if (cache_.enabled()) services_.db->changeStamp();  // starts watching for commits before the first request
 }
 
@@ -194,7 +223,7 @@ Response App::dispatch(Request& req) {
 
 Response App::run(const Route& route, Context& ctx, Request&) {
     try {
-        return route.handler(ctx);
+        return invoke(route, ctx);
     } catch (const store::UniqueViolation&) {
         throw conflict("Cette valeur est déjà utilisée par un autre enregistrement.");
     }
@@ -230,7 +259,7 @@ Response App::runWrite(const Route& route, Context& ctx, Request& req) {
         }
         db.savepoint("handler");
         try {
-            res = route.handler(ctx);
+            res = invoke(route, ctx);
             db.release("handler");
         } catch (const ApiError& e) {
             db.rollbackTo("handler");

@@ -13,7 +13,8 @@ namespace norbela::http {
 
 class App {
 public:
-    explicit App(Services& services);
+    // `routes`: the route table, filled by the modules (see modules.hpp).
+    App(Services& services, Router routes);
     Router& router() { return router_; }
     Response handle(Request& req);
     // The kept answer to a cacheable read, found without waiting on the store (so the network thread
@@ -37,8 +38,5 @@ private:
     std::vector<std::string> origins_;
     AnswerCache cache_;
 };
-
-// Registers every route of the server on `router`.
-void registerAllRoutes(Router& router, Services& services);
 
 }  // namespace norbela::http

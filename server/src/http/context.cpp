@@ -17,6 +17,11 @@ const Caller& Context::user() const {
     return *caller;
 }
 
+std::int64_t Context::schoolId() const {
+    if (!school) throw std::logic_error("route without a school access rule");
+    return school->schoolId;
+}
+
 std::int64_t Context::idParam(const std::string& name) const {
     std::int64_t v = 0;
     if (!parseId(params.at(name), v)) throw notFound();

@@ -6,6 +6,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "auth/roles.hpp"
 #include "common/json.hpp"
 #include "common/settings.hpp"
 #include "http/message.hpp"
@@ -49,6 +50,11 @@ public:
 
     // Per-request memo of the caller's admin flag (read once from the store).
     std::optional<bool> adminMemo;
+    // The school the route's access rule resolved, with the caller's roles there (school and record
+    // rules; see AccessRule in router.hpp).
+    std::optional<access::SchoolAccess> school;
+    // The school of a school or record rule; a route without such a rule has none (logic error).
+    std::int64_t schoolId() const;
 
 private:
     std::optional<json::object> body_;

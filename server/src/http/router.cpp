@@ -18,11 +18,13 @@ std::vector<std::string_view> split(std::string_view path) {
 }
 }  // namespace
 
-void Router::add(std::string method, std::string pattern, Handler h, RouteOptions o) {
+void Router::add(std::string method, std::string pattern, AccessRule a, Handler h, RouteOptions o) {
+    o.auth = a.kind == AccessRule::Kind::Public ? Auth::Public : Auth::Bearer;
     auto r = std::make_unique<Route>();
     for (auto s : split(pattern)) r->segments.emplace_back(s);
     r->method = std::move(method);
     r->pattern = std::move(pattern);
+    r->access = a;
     r->handler = std::move(h);
     r->options = o;
     routes_.push_back(std::move(r));

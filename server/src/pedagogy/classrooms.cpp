@@ -9,9 +9,10 @@
 #include <set>
 
 #include "common/errors.hpp"
-#include "common/paging.hpp"
-#include "core/access.hpp"
+#include "http/paging.hpp"
+#include "auth/access.hpp"
 #include "core/schools.hpp"
+#include "pedagogy/routes.hpp"
 
 namespace norbela::pedagogy {
 namespace {
@@ -48,6 +49,8 @@ constexpr const char* kDeleteClassroom = "DELETE FROM classrooms WHERE id = $1";
 
 constexpr const char* kGroupsOfClass =
     "SELECT id, name FROM classroom_groups WHERE classroom_id = $1 ORDER BY name_key, id";
+constexpr const char* kGroupSchool =
+    "SELECT c.school_id FROM classroom_groups g JOIN classrooms c ON c.id = g.classroom_id WHERE g.id = $1";
 constexpr const char* kGroupById = "SELECT g.id, g.classroom_id, c.school_id FROM classroom_groups g "
                                    "JOIN classrooms c ON c.id = g.classroom_id WHERE g.id = $1";
 constexpr const char* kInsertGroup =
@@ -177,21 +180,15 @@ json::object rowJson(const store::Row& r) {
                         {"section", json::textOrNull(r.optText(4))}};
 }
 
-std::int64_t schoolParam(http::Context& ctx) {
-    return ctx.idParam(ctx.params.count("schoolId") ? "schoolId" : "s");
-}
-
-// The class of the path, after checking the caller's roles in the school that owns it.
-ClassroomRef classroomOfPath(http::Context& ctx, access::RoleSet roles) {
+// The class of the path (the route's access rule has checked the caller's roles in its school).
+ClassroomRef classroomOfPath(http::Context& ctx) {
     auto c = findClassroom(ctx.db, ctx.idParam("classroomId"));
     if (!c) throw notFound("Classe introuvable.");
-    access::requireSchoolRoles(ctx, c->schoolId, roles);
     return *c;
 }
 
 http::Response listClassrooms(http::Context& ctx) {
-    auto schoolId = schoolParam(ctx);
-    access::requireSchoolRoles(ctx, schoolId, kReadRoles);
+    auto schoolId = ctx.schoolId();
     auto search = searchFold(json::trim(ctx.query("search").value_or("")));
     json::array all;
     for (const auto& r : ctx.db.query(kClassroomsOfSchool, {schoolId}).rows) {
@@ -212,8 +209,7 @@ http::Response listClassrooms(http::Context& ctx) {
 }
 
 http::Response schoolConfig(http::Context& ctx) {
-    auto schoolId = schoolParam(ctx);
-    access::requireSchoolRoles(ctx, schoolId, kReadRoles);
+    auto schoolId = ctx.schoolId();
     return http::ok(configAnswer(ctx.db, schoolId));
 }
 
@@ -284,8 +280,7 @@ void refuseDuplicate(http::Context& ctx, std::int64_t schoolId, const ClassField
 }
 
 http::Response createClassroom(http::Context& ctx) {
-    auto schoolId = schoolParam(ctx);
-    access::requireSchoolRoles(ctx, schoolId, kWriteRoles);
+    auto schoolId = ctx.schoolId();
     auto f = readClassFields(ctx, schoolId, std::nullopt);
     auto n = namesOf(f);
     refuseDuplicate(ctx, schoolId, f, 0, n);
@@ -297,7 +292,7 @@ http::Response createClassroom(http::Context& ctx) {
 }
 
 http::Response updateClassroom(http::Context& ctx) {
-    auto c = classroomOfPath(ctx, kWriteRoles);
+    auto c = classroomOfPath(ctx);
     auto current = ctx.db.one(kClassroomById, {c.id});
     auto f = readClassFields(ctx, c.schoolId, current);
     auto n = namesOf(f);
@@ -317,7 +312,7 @@ std::int64_t groupSlots(store::Connection& db, std::int64_t groupId) {
 }
 
 http::Response deleteClassroom(http::Context& ctx) {
-    auto c = classroomOfPath(ctx, kWriteRoles);
+    auto c = classroomOfPath(ctx);
     if (ctx.db.one(kCountRegistrations, {c.id})->integer(0) > 0)
         throw conflict("Impossible de supprimer la classe " + c.fullName + " : des élèves y sont inscrits.");
     std::vector<std::pair<std::string, UseCounter>> counters;
@@ -346,7 +341,7 @@ std::int64_t placementYear(store::Connection& db) {
 }
 
 http::Response listGroups(http::Context& ctx) {
-    auto c = classroomOfPath(ctx, kReadRoles);
+    auto c = classroomOfPath(ctx);
     json::array items;
     for (const auto& r : ctx.db.query(kGroupsOfClass, {c.id}).rows)
         items.push_back(json::object{{"id", json::id(r.integer(0))}, {"name", r.text(1)},
@@ -361,7 +356,7 @@ std::string groupName(http::Context& ctx) {
 }
 
 http::Response createGroup(http::Context& ctx) {
-    auto c = classroomOfPath(ctx, kWriteRoles);
+    auto c = classroomOfPath(ctx);
     auto name = groupName(ctx);
     if (ctx.db.one(kGroupNameTaken, {c.id, searchFold(name), std::int64_t{0}}))
         throw conflict("Un groupe porte déjà ce nom dans cette classe.");
@@ -369,15 +364,14 @@ http::Response createGroup(http::Context& ctx) {
     return http::created(json::object{{"id", json::id(id)}, {"name", name}, {"timetablesCount", 0}});
 }
 
-store::Row groupOfPath(http::Context& ctx, access::RoleSet roles) {
+store::Row groupOfPath(http::Context& ctx) {
     auto g = ctx.db.one(kGroupById, {ctx.idParam("groupId")});
     if (!g) throw notFound("Groupe introuvable.");
-    access::requireSchoolRoles(ctx, g->integer(2), roles);
     return *g;
 }
 
 http::Response renameGroup(http::Context& ctx) {
-    auto g = groupOfPath(ctx, kWriteRoles);
+    auto g = groupOfPath(ctx);
     auto name = groupName(ctx);
     if (ctx.db.one(kGroupNameTaken, {g.integer(1), searchFold(name), g.integer(0)}))
         throw conflict("Un groupe porte déjà ce nom dans cette classe.");
@@ -386,7 +380,7 @@ http::Response renameGroup(http::Context& ctx) {
 }
 
 http::Response deleteGroup(http::Context& ctx) {
-    auto g = groupOfPath(ctx, kWriteRoles);
+    auto g = groupOfPath(ctx);
     if (groupSlots(ctx.db, g.integer(0)) > 0)
         throw conflict("Ce groupe est utilisé par des créneaux d'emploi du temps. Supprimez d'abord ces créneaux.");
     ctx.db.exec(kUnplaceGroup, {g.integer(0)});
@@ -395,7 +389,7 @@ http::Response deleteGroup(http::Context& ctx) {
 }
 
 http::Response listPlacements(http::Context& ctx) {
-    auto c = classroomOfPath(ctx, access::StaffRoles);
+    auto c = classroomOfPath(ctx);
     json::array items;
     for (const auto& r : ctx.db.query(kPlacements, {c.id, placementYear(ctx.db)}).rows)
         items.push_back(json::object{
@@ -416,7 +410,7 @@ std::int64_t idField(const json::value& v, const char* what) {
 
 // Only the listed registrations move; everyone else keeps his sub-group.
 http::Response savePlacements(http::Context& ctx) {
-    auto c = classroomOfPath(ctx, kWriteRoles);
+    auto c = classroomOfPath(ctx);
     auto it = ctx.body().find("assignments");
     if (it == ctx.body().end() || !it->value().is_array())
         throw unprocessable("La liste « assignments » est requise.", "assignments");
@@ -446,6 +440,10 @@ http::Response savePlacements(http::Context& ctx) {
 }
 
 }  // namespace
+
+std::optional<std::int64_t> classroomSchool(store::Connection& db, std::int64_t classroomId) {
+    return access::schoolOfRecord(db, "SELECT school_id FROM classrooms WHERE id = $1", classroomId);
+}
 
 std::optional<ClassroomRef> findClassroom(store::Connection& db, std::int64_t classroomId) {
     auto r = db.one(kClassroomById, {classroomId});
@@ -497,18 +495,26 @@ std::string searchFold(const std::string& text) {
 }
 
 void registerClassroomRoutes(http::Router& r) {
-    r.get("/api/classrooms/config", nationalConfig);
-    r.get("/api/schools/{schoolId}/classrooms/config", schoolConfig);
-    r.get("/api/schools/{schoolId}/classrooms", listClassrooms);
-    r.post("/api/schools/{schoolId}/classrooms", createClassroom);
-    r.patch("/api/classrooms/{classroomId}", updateClassroom);
-    r.del("/api/classrooms/{classroomId}", deleteClassroom);
-    r.get("/api/classrooms/{classroomId}/groups", listGroups);
-    r.post("/api/classrooms/{classroomId}/groups", createGroup);
-    r.patch("/api/classroom-groups/{groupId}", renameGroup);
-    r.del("/api/classroom-groups/{groupId}", deleteGroup);
-    r.get("/api/classrooms/{classroomId}/group-students", listPlacements);
-    r.put("/api/classrooms/{classroomId}/group-students", savePlacements);
+    const auto read = http::schoolRoles("schoolId", kReadRoles), write = http::schoolRoles("schoolId", kWriteRoles);
+    auto classroom = [](access::RoleSet roles) {
+        return http::recordRoles("classroomId", classroomSchool, "Classe introuvable.", roles);
+    };
+    const auto group = http::recordRoles(
+        "groupId",
+        [](store::Connection& db, std::int64_t id) { return access::schoolOfRecord(db, kGroupSchool, id); },
+        "Groupe introuvable.", kWriteRoles);
+    r.get("/api/classrooms/config", http::signedIn(), nationalConfig);
+    r.get("/api/schools/{schoolId}/classrooms/config", read, schoolConfig);
+    r.get("/api/schools/{schoolId}/classrooms", read, listClassrooms);
+    r.post("/api/schools/{schoolId}/classrooms", write, createClassroom);
+    r.patch("/api/classrooms/{classroomId}", classroom(kWriteRoles), updateClassroom);
+    r.del("/api/classrooms/{classroomId}", classroom(kWriteRoles), deleteClassroom);
+    r.get("/api/classrooms/{classroomId}/groups", classroom(kReadRoles), listGroups);
+    r.post("/api/classrooms/{classroomId}/groups", classroom(kWriteRoles), createGroup);
+    r.patch("/api/classroom-groups/{groupId}", group, renameGroup);
+    r.del("/api/classroom-groups/{groupId}", group, deleteGroup);
+    r.get("/api/classrooms/{classroomId}/group-students", classroom(access::StaffRoles), listPlacements);
+    r.put("/api/classrooms/{classroomId}/group-students", classroom(kWriteRoles), savePlacements);
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -9,13 +9,13 @@
 
 namespace norbela::pedagogy {
 
-void registerClassroomRoutes(http::Router& r);
-
 struct ClassroomRef {
     std::int64_t id = 0;
     std::int64_t schoolId = 0;
     std::string level, cycle, name, fullName;
 };
+// The school owning the class, or nothing.
+std::optional<std::int64_t> classroomSchool(store::Connection& db, std::int64_t classroomId);
 // The class with that id, or nothing.
 std::optional<ClassroomRef> findClassroom(store::Connection& db, std::int64_t classroomId);
 // The class answer fields (id, name, fullName, cycle, level, levelLabel, series, section).

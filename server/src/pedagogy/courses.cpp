@@ -1,6 +1,6 @@
 // The course catalogue (subjects), shared by every school.
 #include "common/errors.hpp"
-#include "staff/routes.hpp"
+#include "pedagogy/routes.hpp"
 
 namespace norbela::pedagogy {
 namespace {
@@ -26,6 +26,6 @@ http::Response listCourses(http::Context& ctx) {
 
 }  // namespace
 
-void registerCourseRoutes(http::Router& r) { r.get("/api/courses", listCourses); }
+void registerCourseRoutes(http::Router& r) { r.get("/api/courses", http::signedIn(), listCourses); }
 
 }  // namespace norbela::pedagogy

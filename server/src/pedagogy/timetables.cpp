@@ -7,10 +7,10 @@
 #include <regex>
 
 #include "common/errors.hpp"
-#include "core/access.hpp"
+#include "auth/access.hpp"
 #include "core/notifications.hpp"
 #include "pedagogy/classrooms.hpp"
-#include "staff/routes.hpp"
+#include "pedagogy/routes.hpp"
 #include "staff/teachers.hpp"
 
 namespace norbela::pedagogy {
@@ -140,7 +140,6 @@ std::int64_t yearIdFrom(http::Context& ctx) { return staff::yearFromQuery(ctx).i
 http::Response classTimetable(http::Context& ctx) {
     auto c = findClassroom(ctx.db, ctx.idParam("classroomId"));
     if (!c) throw notFound("Classe introuvable.");
-    access::requireSchoolRoles(ctx, c->schoolId, TimetableReadRoles);
     auto yearId = yearIdFrom(ctx);
     auto joint = jointPartners(ctx.db, kClassFilter, c->id, yearId);
     json::array items;
@@ -177,8 +176,7 @@ std::string span(int day, std::int64_t start, std::int64_t end) {
 }
 
 http::Response createAssignment(http::Context& ctx) {
-    auto schoolId = ctx.idParam("schoolId");
-    access::requireSchoolRoles(ctx, schoolId, AssignmentRoles);
+    auto schoolId = ctx.schoolId();
     const auto& b = ctx.body();
     auto membershipId = json::optInteger(b, "membershipId");
     if (!membershipId) throw unprocessable("Choisissez un enseignant.", "membershipId");
@@ -250,7 +248,6 @@ http::Response createAssignment(http::Context& ctx) {
 http::Response deleteSlot(http::Context& ctx) {
     auto slot = findSlot(ctx.db, ctx.idParam("id"));
     if (!slot || slot->deleted) throw notFound("Créneau introuvable.");
-    access::requireSchoolRoles(ctx, slot->schoolId, AssignmentRoles);
     // Deleting the main slot of a joint course removes the course from every class; deleting a guest
     // slot removes only that class. Rows stay (deleted_at) for the sessions already held.
     if (!slot->jointMainId) ctx.db.exec(kDeleteGuests, {slot->id, ctx.now, ctx.userId()});
@@ -341,10 +338,22 @@ void registerTimetableRoutes(http::Router& r) {
     addClassroomUse("Impossible de supprimer cette classe : des créneaux d'emploi du temps (actuels ou passés) la concernent.",
                     [](store::Connection& db, std::int64_t id) { return db.one(kCountClassSlots, {id})->integer(0); });
     setGroupSlotCounter([](store::Connection& db, std::int64_t id) { return db.one(kCountGroupSlots, {id})->integer(0); });
-    r.get("/api/classrooms/{classroomId}/timetables", classTimetable, http::kKeptAnswer);
-    r.get("/api/memberships/{membershipId}/timetables", membershipTimetable, http::kKeptAnswer);
-    r.post("/api/schools/{schoolId}/teacher-assignments", createAssignment);
-    r.del("/api/timetables/{id}", deleteSlot);
+    r.get("/api/classrooms/{classroomId}/timetables",
+          http::recordRoles("classroomId", classroomSchool, "Classe introuvable.", TimetableReadRoles), classTimetable,
+          http::kKeptAnswer);
+    r.get("/api/memberships/{membershipId}/timetables",
+          http::fusedRoles(access::StaffRoles, "or the membership's own user"), membershipTimetable,
+          http::kKeptAnswer);
+    r.post("/api/schools/{schoolId}/teacher-assignments", http::schoolRoles("schoolId", AssignmentRoles),
+           createAssignment);
+    const auto slot = http::recordRoles(
+        "id",
+        [](store::Connection& db, std::int64_t id) {
+            return access::schoolOfRecord(db, "SELECT school_id FROM timetable_entries WHERE id = $1 AND deleted_at IS NULL",
+                                          id);
+        },
+        "Créneau introuvable.", AssignmentRoles);
+    r.del("/api/timetables/{id}", slot, deleteSlot);
 }
 
 }  // namespace norbela::pedagogy

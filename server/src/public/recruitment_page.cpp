@@ -8,13 +8,13 @@
 #include <sstream>
 
 #include "common/errors.hpp"
-#include "common/html.hpp"
+#include "http/html.hpp"
 #include "common/time.hpp"
-#include "common/uploads.hpp"
+#include "http/uploads.hpp"
 #include "core/notifications.hpp"
 #include "core/schools.hpp"
 #include "settings/recruitment.hpp"
-#include "staff/routes.hpp"
+#include "public/routes.hpp"
 #include "staff/teachers.hpp"
 
 namespace norbela::publicpages {
@@ -342,10 +342,9 @@ http::Response submit(http::Context& ctx) {
 }  // namespace
 
 void registerRecruitmentPageRoutes(http::Router& r) {
-    http::RouteOptions open{http::Auth::Public, false, 64 * 1024};
-    r.get("/recrutement/{schoolId}", showForm, open);
-    http::RouteOptions form{http::Auth::Public, false, kFormLimit};
-    r.post("/recrutement/{schoolId}", submit, form);
+    const auto anyone = http::publicAccess();
+    r.get("/recrutement/{schoolId}", anyone, showForm, {.idempotent = false, .bodyLimit = 64 * 1024});
+    r.post("/recrutement/{schoolId}", anyone, submit, {.idempotent = false, .bodyLimit = kFormLimit});
 }
 
 }  // namespace norbela::publicpages

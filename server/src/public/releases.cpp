@@ -10,10 +10,10 @@
 #include <sstream>
 
 #include "common/errors.hpp"
-#include "common/html.hpp"
-#include "core/routes.hpp"
+#include "http/html.hpp"
+#include "public/routes.hpp"
 
-namespace norbela::core {
+namespace norbela::publicpages {
 namespace {
 
 namespace fs = std::filesystem;
@@ -139,9 +139,10 @@ http::Response downloadPage(http::Context& ctx) {
 }  // namespace
 
 void registerReleaseRoutes(http::Router& r) {
-    r.get("/releases/latest.json", manifest, {http::Auth::Public});
-    r.get("/releases/{name}", package, {http::Auth::Public});
-    r.get("/telechargements", downloadPage, {http::Auth::Public});
+    const auto anyone = http::publicAccess();
+    r.get("/releases/latest.json", anyone, manifest);
+    r.get("/releases/{name}", anyone, package);
+    r.get("/telechargements", anyone, downloadPage);
 }
 
-}  // namespace norbela::core
+}  // namespace norbela::publicpages

@@ -7,8 +7,8 @@
 #include <set>
 
 #include "common/errors.hpp"
-#include "core/access.hpp"
-#include "staff/routes.hpp"
+#include "auth/access.hpp"
+#include "settings/routes.hpp"
 #include "staff/teachers.hpp"
 
 namespace norbela::schoolsettings {
@@ -84,8 +84,7 @@ json::array levelsStructure(store::Connection& db, std::int64_t schoolId) {
 }
 
 http::Response getSettings(http::Context& ctx) {
-    auto schoolId = ctx.idParam("schoolId");
-    access::requireSchoolRoles(ctx, schoolId, ReadRoles);
+    auto schoolId = ctx.schoolId();
     auto year = staff::yearFromQuery(ctx);
     json::value settings = nullptr;
     if (auto s = ctx.db.one(kSettings, {schoolId, year.id})) {
@@ -105,8 +104,7 @@ http::Response getSettings(http::Context& ctx) {
 }
 
 http::Response saveSettings(http::Context& ctx) {
-    auto schoolId = ctx.idParam("schoolId");
-    access::requireSchoolRoles(ctx, schoolId, WriteRoles);
+    auto schoolId = ctx.schoolId();
     const auto& b = ctx.body();
     auto yearId = json::optInteger(b, "yearId");
     auto year = yearId ? staff::yearById(ctx.db, *yearId) : staff::currentYear(ctx.db);
@@ -152,8 +150,8 @@ http::Response saveSettings(http::Context& ctx) {
 }  // namespace
 
 void registerPayrollSettingsRoutes(http::Router& r) {
-    r.get("/api/schools/{schoolId}/payroll-settings", getSettings);
-    r.post("/api/schools/{schoolId}/payroll-settings", saveSettings);
+    r.get("/api/schools/{schoolId}/payroll-settings", http::schoolRoles("schoolId", ReadRoles), getSettings);
+    r.post("/api/schools/{schoolId}/payroll-settings", http::schoolRoles("schoolId", WriteRoles), saveSettings);
 }
 
 }  // namespace norbela::schoolsettings

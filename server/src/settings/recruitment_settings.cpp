@@ -4,7 +4,7 @@
 
 #include "common/errors.hpp"
 #include "settings/recruitment.hpp"
-#include "staff/routes.hpp"
+#include "settings/routes.hpp"
 #include "staff/teachers.hpp"
 
 namespace norbela::schoolsettings {
@@ -93,16 +93,14 @@ void syncSchoolFlag(http::Context& ctx, const RecruitmentSettings& s) {
 }
 
 http::Response getSettings(http::Context& ctx) {
-    auto schoolId = ctx.idParam("schoolId");
-    access::requireSchoolRoles(ctx, schoolId, SettingsRoles);
+    auto schoolId = ctx.schoolId();
     auto year = staff::yearFromQuery(ctx);
     return http::ok(json::object{{"year", json::object{{"id", json::id(year.id)}, {"label", year.label}}},
                                  {"settings", settingsJson(recruitmentSettings(ctx.db, schoolId, year.id))}});
 }
 
 http::Response createSettings(http::Context& ctx) {
-    auto schoolId = ctx.idParam("schoolId");
-    access::requireSchoolRoles(ctx, schoolId, SettingsRoles);
+    auto schoolId = ctx.schoolId();
     const auto& b = ctx.body();
     auto yearId = json::optInteger(b, "yearId");
     auto year = yearId ? staff::yearById(ctx.db, *yearId) : staff::currentYear(ctx.db);
@@ -127,7 +125,6 @@ http::Response updateSettings(http::Context& ctx) {
                           {ctx.idParam("id")});
     if (!row) throw notFound("Paramètres de recrutement introuvables.");
     auto s = fromRow(*row);
-    access::requireSchoolRoles(ctx, s.schoolId, SettingsRoles);
     applyBody(ctx.body(), s);
     ctx.db.exec(kUpdateSettings, {s.id, std::int64_t{s.enabled}, store::optText(s.startAt), store::optText(s.endAt),
                                   s.maxApplications ? store::Param{*s.maxApplications} : store::Param{nullptr},
@@ -170,13 +167,11 @@ store::Row loadDoc(http::Context& ctx) {
     auto row = ctx.db.one(std::string("SELECT ") + kDocColumns + " FROM teacher_required_documents WHERE id = $1",
                           {ctx.idParam("id")});
     if (!row) throw notFound("Document requis introuvable.");
-    access::requireSchoolRoles(ctx, row->integer(1), SettingsRoles);
     return *row;
 }
 
 http::Response listDocs(http::Context& ctx) {
-    auto schoolId = ctx.idParam("schoolId");
-    access::requireSchoolRoles(ctx, schoolId, SettingsRoles);
+    auto schoolId = ctx.schoolId();
     auto year = staff::yearFromQuery(ctx);
     json::array items;
     for (const auto& r : ctx.db.query(kListDocs, {schoolId, year.id}).rows) items.push_back(docJson(r));
@@ -185,8 +180,7 @@ http::Response listDocs(http::Context& ctx) {
 }
 
 http::Response createDoc(http::Context& ctx) {
-    auto schoolId = ctx.idParam("schoolId");
-    access::requireSchoolRoles(ctx, schoolId, SettingsRoles);
+    auto schoolId = ctx.schoolId();
     const auto& b = ctx.body();
     auto yearId = json::optInteger(b, "yearId");
     auto year = yearId ? staff::yearById(ctx.db, *yearId) : staff::currentYear(ctx.db);
@@ -233,13 +227,26 @@ std::vector<RequiredDocument> requiredDocuments(store::Connection& db, std::int6
 }
 
 void registerRecruitmentSettingsRoutes(http::Router& r) {
-    r.get("/api/schools/{schoolId}/teacher-recruitment-settings", getSettings);
-    r.post("/api/schools/{schoolId}/teacher-recruitment-settings", createSettings);
-    r.patch("/api/teacher-recruitment-settings/{id}", updateSettings);
-    r.get("/api/schools/{schoolId}/teacher-required-documents", listDocs);
-    r.post("/api/schools/{schoolId}/teacher-required-documents", createDoc);
-    r.patch("/api/teacher-required-documents/{id}", updateDoc);
-    r.del("/api/teacher-required-documents/{id}", deleteDoc);
+    const auto school = http::schoolRoles("schoolId", SettingsRoles);
+    const auto settings = http::recordRoles(
+        "id",
+        [](store::Connection& db, std::int64_t id) {
+            return access::schoolOfRecord(db, "SELECT school_id FROM teacher_recruitment_settings WHERE id = $1", id);
+        },
+        "Paramètres de recrutement introuvables.", SettingsRoles);
+    const auto document = http::recordRoles(
+        "id",
+        [](store::Connection& db, std::int64_t id) {
+            return access::schoolOfRecord(db, "SELECT school_id FROM teacher_required_documents WHERE id = $1", id);
+        },
+        "Document requis introuvable.", SettingsRoles);
+    r.get("/api/schools/{schoolId}/teacher-recruitment-settings", school, getSettings);
+    r.post("/api/schools/{schoolId}/teacher-recruitment-settings", school, createSettings);
+    r.patch("/api/teacher-recruitment-settings/{id}", settings, updateSettings);
+    r.get("/api/schools/{schoolId}/teacher-required-documents", school, listDocs);
+    r.post("/api/schools/{schoolId}/teacher-required-documents", school, createDoc);
+    r.patch("/api/teacher-required-documents/{id}", document, updateDoc);
+    r.del("/api/teacher-required-documents/{id}", document, deleteDoc);
 }
 
 }  // namespace norbela::schoolsettings

@@ -4,8 +4,8 @@
 #include <set>
 
 #include "common/errors.hpp"
-#include "core/access.hpp"
-#include "staff/routes.hpp"
+#include "auth/access.hpp"
+#include "settings/routes.hpp"
 
 namespace norbela::schoolsettings {
 namespace {
@@ -33,8 +33,7 @@ std::map<std::string, std::int64_t> usage(store::Connection& db, std::int64_t sc
 }
 
 http::Response getSeries(http::Context& ctx) {
-    auto schoolId = ctx.idParam("schoolId");
-    access::requireSchoolRoles(ctx, schoolId, ReadRoles);
+    auto schoolId = ctx.schoolId();
     auto used = usage(ctx.db, schoolId);
     json::array items;
     for (const auto& r : ctx.db.query(kCatalogue).rows) {
@@ -67,8 +66,7 @@ http::Response getSeries(http::Context& ctx) {
 }
 
 http::Response saveSeries(http::Context& ctx) {
-    auto schoolId = ctx.idParam("schoolId");
-    access::requireSchoolRoles(ctx, schoolId, WriteRoles);
+    auto schoolId = ctx.schoolId();
     const auto& b = ctx.body();
     auto it = b.find("codes");
     if (it == b.end() || !it->value().is_array())
@@ -104,8 +102,8 @@ http::Response saveSeries(http::Context& ctx) {
 }  // namespace
 
 void registerSeriesRoutes(http::Router& r) {
-    r.get("/api/schools/{schoolId}/series", getSeries);
-    r.put("/api/schools/{schoolId}/series", saveSeries);
+    r.get("/api/schools/{schoolId}/series", http::schoolRoles("schoolId", ReadRoles), getSeries);
+    r.put("/api/schools/{schoolId}/series", http::schoolRoles("schoolId", WriteRoles), saveSeries);
 }
 
 }  // namespace norbela::schoolsettings

@@ -1,7 +1,7 @@
 // Teacher applications filed through the public recruitment page: list with counts, detail,
 // approval (account, membership, courses, draft contract) and rejection.
 #include "common/errors.hpp"
-#include "common/paging.hpp"
+#include "http/paging.hpp"
 #include "core/schools.hpp"
 #include "staff/routes.hpp"
 #include "staff/teachers.hpp"
@@ -66,13 +66,11 @@ json::object applicationJson(const store::Row& r) {
 store::Row loadApplication(http::Context& ctx) {
     auto row = ctx.db.one(std::string("SELECT ") + kColumns + kFrom + "WHERE a.id = $1", {ctx.idParam("id")});
     if (!row) throw notFound("Candidature introuvable.");
-    access::requireSchoolRoles(ctx, row->integer(20), ApplicationRoles);
     return *row;
 }
 
 http::Response listApplications(http::Context& ctx) {
-    auto schoolId = ctx.idParam("schoolId");
-    access::requireSchoolRoles(ctx, schoolId, ApplicationRoles);
+    auto schoolId = ctx.schoolId();
     auto year = yearFromQuery(ctx);
     auto page = paging::read(ctx, 20, 100);
     std::string where = "WHERE a.school_id = $1 AND a.academic_year_id = $2";
@@ -185,10 +183,17 @@ http::Response rejectApplication(http::Context& ctx) {
 }  // namespace
 
 void registerApplicationRoutes(http::Router& r) {
-    r.get("/api/schools/{schoolId}/teacher-applications", listApplications);
-    r.get("/api/teacher-applications/{id}", getApplication);
-    r.post("/api/teacher-applications/{id}/approve", approveApplication);
-    r.post("/api/teacher-applications/{id}/reject", rejectApplication);
+    r.get("/api/schools/{schoolId}/teacher-applications", http::schoolRoles("schoolId", ApplicationRoles),
+          listApplications);
+    const auto application = http::recordRoles(
+        "id",
+        [](store::Connection& db, std::int64_t id) {
+            return access::schoolOfRecord(db, "SELECT school_id FROM teacher_applications WHERE id = $1", id);
+        },
+        "Candidature introuvable.", ApplicationRoles);
+    r.get("/api/teacher-applications/{id}", application, getApplication);
+    r.post("/api/teacher-applications/{id}/approve", application, approveApplication);
+    r.post("/api/teacher-applications/{id}/reject", application, rejectApplication);
 }
 
 }  // namespace norbela::staff

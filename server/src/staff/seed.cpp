@@ -5,10 +5,10 @@
 #include <iostream>
 #include <map>
 
-#include "auth/crypto.hpp"
+#include "common/crypto.hpp"
 #include "common/json.hpp"
 #include "common/time.hpp"
-#include "core/access.hpp"
+#include "auth/access.hpp"
 #include "pedagogy/timetables.hpp"
 #include "staff/routes.hpp"
 

@@ -6,6 +6,7 @@
 #include <regex>
 #include <set>
 
+#include "auth/access.hpp"
 #include "auth/sessions.hpp"
 #include "common/errors.hpp"
 #include "common/outbox.hpp"
@@ -305,10 +306,8 @@ void setCourses(http::Context& ctx, std::int64_t membershipId, const std::vector
     for (auto id : courseIds) ctx.db.exec(kAddCourse, {membershipId, id});
 }
 
-std::int64_t teacherSchool(http::Context& ctx, std::int64_t membershipId) {
-    auto r = ctx.db.one(kTeacherSchool, {membershipId});
-    if (!r) throw notFound("Enseignant introuvable.");
-    return r->integer(0);
+std::optional<std::int64_t> teacherSchool(store::Connection& db, std::int64_t membershipId) {
+    return access::schoolOfRecord(db, kTeacherSchool, membershipId);
 }
 
 json::object teacherJson(store::Connection& db, std::int64_t membershipId, std::int64_t yearId) {

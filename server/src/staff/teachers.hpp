@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "core/access.hpp"
+#include "auth/access.hpp"
 #include "http/context.hpp"
 
 namespace norbela::staff {
@@ -87,8 +87,8 @@ std::string maskEmail(const std::string& email);
 
 // One SchoolTeacher record of a school and year.
 json::object teacherJson(store::Connection& db, std::int64_t membershipId, std::int64_t yearId);
-// The school owning a teacher membership (404 when it is not a teacher's membership).
-std::int64_t teacherSchool(http::Context& ctx, std::int64_t membershipId);
+// The school owning a teacher membership (nothing when it is not a teacher's membership).
+std::optional<std::int64_t> teacherSchool(store::Connection& db, std::int64_t membershipId);
 
 // The year asked with ?yearId=, else the year in progress (404 when unknown, 422 when none exists).
 struct Year {

@@ -70,8 +70,7 @@ json::object rowJson(const store::Row& r, json::array courses) {
 }
 
 http::Response listTeachers(http::Context& ctx) {
-    auto schoolId = ctx.idParam("schoolId");
-    access::requireSchoolRoles(ctx, schoolId, access::StaffRoles);
+    auto schoolId = ctx.schoolId();
     auto year = yearFromQuery(ctx);
     std::string sql = kListBase;
     store::Params params{schoolId, year.id};
@@ -112,8 +111,8 @@ std::string nameField(const json::object& b, const char* field, const std::strin
 
 http::Response updateTeacher(http::Context& ctx) {
     auto membershipId = ctx.idParam("id");
-    auto schoolId = teacherSchool(ctx, membershipId);
-    auto acc = access::requireSchoolRoles(ctx, schoolId, TeacherAdminRoles);
+    const auto& acc = *ctx.school;
+    auto schoolId = acc.schoolId;
     const auto& b = ctx.body();
     auto u = ctx.db.one(kUserOfMembership, {membershipId});
     if (!u) throw notFound("Enseignant introuvable.");
@@ -175,8 +174,6 @@ http::Response updateTeacher(http::Context& ctx) {
 
 http::Response setTeacherCourses(http::Context& ctx) {
     auto membershipId = ctx.idParam("id");
-    auto schoolId = teacherSchool(ctx, membershipId);
-    access::requireSchoolRoles(ctx, schoolId, TeacherAdminRoles);
     const auto& b = ctx.body();
     if (!b.contains("courseIds")) throw unprocessable("Le champ « courseIds » est obligatoire.", "courseIds");
     setCourses(ctx, membershipId, readIdList(b, "courseIds"));
@@ -269,8 +266,7 @@ TeacherInput readTeacherInput(const json::object& b) {
 
 namespace {
 http::Response registerTeacher(http::Context& ctx) {
-    auto schoolId = ctx.idParam("schoolId");
-    access::requireSchoolRoles(ctx, schoolId, TeacherAdminRoles);
+    auto schoolId = ctx.schoolId();
     const auto& b = ctx.body();
     auto in = readTeacherInput(b);
     auto contract = readContract(b, core::schoolToday(ctx.db, schoolId, ctx.now));
@@ -291,11 +287,14 @@ http::Response registerTeacher(http::Context& ctx) {
 }  // namespace
 
 void registerTeacherRoutes(http::Router& r) {
-    r.get("/api/schools/{schoolId}/teachers", listTeachers, http::kKeptAnswer);
-    r.post("/api/schools/{schoolId}/register-teacher", registerTeacher);
-    r.put("/api/teachers/{id}", updateTeacher);
-    r.put("/api/teachers/{id}/courses", setTeacherCourses);
-    r.get("/api/users/search", searchUser);
+    r.get("/api/schools/{schoolId}/teachers", http::schoolRoles("schoolId", access::StaffRoles), listTeachers,
+          http::kKeptAnswer);
+    r.post("/api/schools/{schoolId}/register-teacher", http::schoolRoles("schoolId", TeacherAdminRoles), registerTeacher);
+    const auto teacher = http::recordRoles("id", teacherSchool, "Enseignant introuvable.", TeacherAdminRoles);
+    r.put("/api/teachers/{id}", teacher, updateTeacher);
+    r.put("/api/teachers/{id}/courses", teacher, setTeacherCourses);
+    r.get("/api/users/search", http::fusedRoles(TeacherAdminRoles, "a role of the group in any of the caller's schools"),
+          searchUser);
 }
 
 }  // namespace norbela::staff

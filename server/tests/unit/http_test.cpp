@@ -1,7 +1,7 @@
 // Routing, target parsing, access tokens and kept answers.
 #include <gtest/gtest.h>
 
-#include "auth/crypto.hpp"
+#include "common/crypto.hpp"
 #include "auth/jwt.hpp"
 #include "http/answer_cache.hpp"
 #include "http/router.hpp"
@@ -11,9 +11,9 @@ using namespace norbela;
 TEST(Router, MatchesParametersAndReportsAllowedMethods) {
     http::Router r;
     auto h = [](http::Context&) { return http::okEmpty(); };
-    r.post("/api/notifications/read-all", h);
-    r.patch("/api/notifications/{id}", h);
-    r.get("/api/schools/{schoolId}/classrooms", h);
+    r.post("/api/notifications/read-all", http::signedIn(), h);
+    r.patch("/api/notifications/{id}", http::signedIn(), h);
+    r.get("/api/schools/{schoolId}/classrooms", http::schoolRoles("schoolId", access::AnyMember), h);
     EXPECT_EQ(r.find("POST", "/api/notifications/read-all").route->pattern, "/api/notifications/read-all");
     auto m = r.find("PATCH", "/api/notifications/42");
     ASSERT_TRUE(m.route);

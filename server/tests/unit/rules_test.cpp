@@ -4,10 +4,10 @@
 #include "common/errors.hpp"
 #include "common/json.hpp"
 #include "common/money.hpp"
-#include "common/paging.hpp"
+#include "http/paging.hpp"
 #include "common/time.hpp"
-#include "common/uploads.hpp"
-#include "core/access.hpp"
+#include "http/uploads.hpp"
+#include "auth/access.hpp"
 #include "core/notifications.hpp"
 #include "docs/csv.hpp"
 

@@ -1,4 +1,4 @@
-#include "common/paging.hpp"
+#include "http/paging.hpp"
 
 #include "common/errors.hpp"
 

@@ -1,4 +1,4 @@
-#include "common/html.hpp"
+#include "http/html.hpp"
 
 namespace norbela::html {
 

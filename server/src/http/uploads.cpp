@@ -1,11 +1,11 @@
-#include "common/uploads.hpp"
+#include "http/uploads.hpp"
 
 #include <fcntl.h>
 #include <unistd.h>
 
 #include <filesystem>
 
-#include "auth/crypto.hpp"
+#include "common/crypto.hpp"
 #include "common/errors.hpp"
 
 namespace norbela::uploads {

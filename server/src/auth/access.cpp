@@ -1,4 +1,4 @@
-#include "core/access.hpp"
+#include "auth/access.hpp"
 
 #include <array>
 
@@ -126,6 +126,11 @@ SchoolAccess requireSchoolRoles(http::Context& ctx, std::int64_t schoolId, RoleS
     }
     // Unknown school and foreign school answer alike, so that ids cannot be probed.
     throw forbidden("Vous n'avez pas accès à cette école.");
+}
+
+std::optional<std::int64_t> schoolOfRecord(store::Connection& db, const char* sql, std::int64_t recordId) {
+    if (auto r = db.one(sql, {recordId})) return r->integer(0);
+    return std::nullopt;
 }
 
 }  // namespace norbela::access

@@ -1,4 +1,4 @@
-#include "auth/crypto.hpp"
+#include "common/crypto.hpp"
 
 #include <sodium.h>
 

@@ -1,0 +1,38 @@
+#include "modules.hpp"
+
+#include "auth/routes.hpp"
+#include "core/routes.hpp"
+#include "core/seed.hpp"
+#include "enrolment/routes.hpp"
+#include "pedagogy/routes.hpp"
+#include "public/routes.hpp"
+#include "settings/routes.hpp"
+#include "staff/routes.hpp"
+
+namespace norbela::modules {
+namespace {
+// Schools, years and accounts first: the other modules' demo data hangs on them; classes before the
+// registrations and timetables that name them.
+constexpr Module kModules[] = {
+    {"core", core::registerRoutes, core::seedDemo},
+    {"auth", auth::registerRoutes, nullptr},
+    {"public", publicpages::registerRoutes, nullptr},
+    {"pedagogy", pedagogy::registerRoutes, pedagogy::seedDemo},
+    {"enrolment", enrolment::registerRoutes, enrolment::seedDemo},
+    {"settings", schoolsettings::registerRoutes, nullptr},
+    {"staff", staff::registerRoutes, staff::seedDemo},
+};
+}  // namespace
+
+std::span<const Module> all() { return kModules; }
+
+void registerRoutes(http::Router& r, const Settings& s) {
+    for (const auto& m : kModules) m.registerRoutes(r, s);
+}
+
+void seedDemo(Services& services) {
+    for (const auto& m : kModules)
+        if (m.seedDemo) m.seedDemo(services);
+}
+
+}  // namespace norbela::modules

@@ -1,0 +1,15 @@
+#pragma once
+// Routes and demo data of the pedagogy module: classes and sub-groups, the course catalogue,
+// timetables and assignments.
+#include "common/settings.hpp"
+#include "http/router.hpp"
+
+namespace norbela::pedagogy {
+void registerRoutes(http::Router& r, const Settings& s);
+// Demo classes of both demo schools (idempotent, one transaction).
+void seedDemo(Services& services);
+
+void registerClassroomRoutes(http::Router& r);
+void registerCourseRoutes(http::Router& r);
+void registerTimetableRoutes(http::Router& r);
+}  // namespace norbela::pedagogy
