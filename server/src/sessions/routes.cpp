@@ -1,0 +1,23 @@
+// Every route of the sessions subsystem, registered from one line of core/register.cpp.
+#include "sessions/internal.hpp"
+#include "sessions/sessions.hpp"
+
+namespace norbela::classsessions {
+
+void registerSessionRoutes(http::Router& r) {
+    // The teacher's class session.
+    r.post("/api/sessions/start", startSession);
+    r.post("/api/sessions/sync", syncSessions);
+    r.get("/api/sessions/completed", completedSessions);
+    r.post("/api/sessions/start-on-behalf", startOnBehalf);
+    r.get("/api/sessions/{sessionId}", readSession);
+    r.patch("/api/sessions/{sessionId}", updateSession);
+    r.patch("/api/sessions/{sessionId}/attendances", updateAttendances);
+    r.put("/api/sessions/{sessionId}/program-items", setProgramItems);
+    r.get("/api/classrooms/{classroomId}/students", classStudents);
+    // Monitoring by the school's staff.
+    r.get("/api/session-monitoring/context", monitoringContext);
+    r.get("/api/schools/{schoolId}/sessions", schoolSessions);
+}
+
+}  // namespace norbela::classsessions
