@@ -252,8 +252,8 @@ bool occurrenceCancelled(store::Connection& db, std::int64_t slotId, std::int64_
 }
 
 void requireStartable(store::Connection& db, const pedagogy::SlotRef& slot, const pedagogy::SlotRef& main,
-                      std::int64_t day, std::int64_t now) {
-    if (slot.deleted || main.deleted) throw conflict("Ce créneau a été retiré de l'emploi du temps.");
+                      std::int64_t day, std::int64_t now, bool heldOffline) {
+    if (!heldOffline && (slot.deleted || main.deleted)) throw conflict("Ce créneau a été retiré de l'emploi du temps.");
     if (weekday(day) != main.dayOfWeek)
         throw unprocessable("Ce créneau a lieu le " + json::lower(pedagogy::dayLabel(main.dayOfWeek)) +
                                 " : la date choisie tombe un autre jour.", "sessionDate");
@@ -465,7 +465,7 @@ http::Response syncSessions(http::Context& ctx) {
         }
         if (!s) s = findOccurrence(ctx.db, main.id, date);
         if (!s) {
-            requireStartable(ctx.db, slot, main, day, ctx.now);
+            requireStartable(ctx.db, slot, main, day, ctx.now, true);
             NewSession n;
             n.checkStatus = "offline_unverified";
             s = findSession(ctx.db, insertSession(ctx.db, main, date, n, ctx.now).first);

@@ -45,10 +45,11 @@ bool occurrenceCancelled(store::Connection& db, std::int64_t slotId, std::int64_
 // The caller is the teacher of the session, or an administrator; 403 otherwise.
 void requireOwnSession(http::Context& ctx, const SessionRef& s);
 
-// Why a new session of this (main) slot cannot start on `day` (deleted slot, another weekday, a
-// future date, a cancelled occurrence), as the ApiError to throw; nothing when it can.
+// Throws why a new session of this slot (and its main slot) cannot start on `day`: a deleted slot
+// (unless `heldOffline`: a session held offline is kept even when its slot was deleted since), another
+// weekday, a date after the school's today, a cancelled occurrence.
 void requireStartable(store::Connection& db, const pedagogy::SlotRef& slot, const pedagogy::SlotRef& main,
-                      std::int64_t day, std::int64_t now);
+                      std::int64_t day, std::int64_t now, bool heldOffline = false);
 // Inserts the session of the occurrence (or finds the one a concurrent request made); answers its id
 // and whether this call created it.
 struct NewSession {

@@ -25,7 +25,8 @@ constexpr const char* kSchoolSessions =
     "sb.firstname, sb.lastname, s.started_by FROM class_sessions s JOIN memberships m ON m.id = s.membership_id "
     "JOIN users u ON u.id = m.user_id JOIN courses co ON co.id = s.course_id JOIN classrooms c ON c.id = s.classroom_id "
     "LEFT JOIN users sb ON sb.id = s.started_by WHERE s.school_id = $1 AND s.session_date >= $2 AND s.session_date <= $3 "
-    "AND ($4 = 0 OR s.classroom_id = $4) AND ($5 = 0 OR s.membership_id = $5)";
+    "AND ($4 = 0 OR s.classroom_id = $4 OR EXISTS (SELECT 1 FROM timetable_entries g "
+    "WHERE g.joint_main_id = s.timetable_entry_id AND g.classroom_id = $4)) AND ($5 = 0 OR s.membership_id = $5)";
 constexpr const char* kSchoolCancellations =
     "SELECT o.id, o.timetable_entry_id, o.session_date, t.start_minute, t.end_minute, u.firstname, u.lastname, co.name, "
     "c.full_name FROM cancelled_occurrences o JOIN timetable_entries t ON t.id = o.timetable_entry_id "

@@ -333,3 +333,105 @@ TEST_F(Sessions, TheDashboardWeekAndTodaysSlotsFollowTheSchoolsToday) {
 }
 
 }  // namespace
+
+// A joint course is held once: started from any of its slots, it is the main slot's session, and its
+// roll call covers every class of the course.
+TEST_F(Sessions, AJointCourseHasOneSessionForAllItsClasses) {
+    auto admin = token("admin@norbela.test");
+    std::string guestSlot, mainSlot, guestClass, mainClass;
+    auto classes = get("/api/schools/1/classrooms", admin, *clocked);
+    ASSERT_EQ(classes.status, 200) << classes.body;
+    for (auto& c : items(classes)) {
+        auto week = get("/api/classrooms/" + str(c.at("id")) + "/timetables", admin, *clocked);
+        for (auto& s : items(week))
+            if (s.at("joint").is_object() && s.at("joint").at("isGuest") == true && guestSlot.empty()) {
+                guestSlot = str(s.at("id"));
+                guestClass = str(c.at("id"));
+                mainClass = str(s.at("jointWith").at(0).at("id"));
+            }
+    }
+    ASSERT_FALSE(guestSlot.empty()) << "the demo has a joint course";
+    auto guestWeek = get("/api/classrooms/" + guestClass + "/timetables", admin, *clocked);
+    bj::object guest;
+    for (auto& s : items(guestWeek))
+        if (str(s.at("id")) == guestSlot) guest = s.as_object();
+    for (auto& s : items(get("/api/classrooms/" + mainClass + "/timetables", admin, *clocked)))
+        if (s.at("dayOfWeek") == guest.at("dayOfWeek") && s.at("startTime") == guest.at("startTime")) mainSlot = str(s.at("id"));
+    ASSERT_FALSE(mainSlot.empty());
+    // The last such weekday up to today (Wednesday 3 February 2027).
+    const char* dates[] = {"2027-02-01", "2027-02-02", "2027-02-03", "2027-01-28", "2027-01-29", "2027-01-30", "2027-01-31"};
+    std::string date = dates[guest.at("dayOfWeek").as_int64() - 1];
+
+    auto fromGuest = send("POST", "/api/sessions/start", admin, json(bj::object{{"timetableId", guestSlot}, {"sessionDate", date}}),
+                          {}, *clocked);
+    ASSERT_EQ(fromGuest.status, 201) << fromGuest.body;
+    EXPECT_EQ(str(fromGuest.json().at("timetableId")), mainSlot);
+    EXPECT_EQ(str(fromGuest.json().at("classroomId")), mainClass);
+    auto fromMain = send("POST", "/api/sessions/start", admin, json(bj::object{{"timetableId", mainSlot}, {"sessionDate", date}}),
+                         {}, *clocked);
+    ASSERT_EQ(fromMain.status, 200) << fromMain.body;
+    EXPECT_EQ(fromMain.json().at("id"), fromGuest.json().at("id"));
+
+    auto count = [&](const std::string& target) { return items(get(target, admin, *clocked)).size(); };
+    auto both = count("/api/classrooms/" + guestClass + "/students?timetableId=" + guestSlot);
+    EXPECT_EQ(both, count("/api/classrooms/" + guestClass + "/students") + count("/api/classrooms/" + mainClass + "/students"));
+    EXPECT_GT(both, 0u);
+    // Monitoring filtered on the guest class finds the course too.
+    auto lines = get("/api/schools/1/sessions?from=" + date + "&to=" + date + "&classroomId=" + guestClass, admin, *clocked);
+    bool found = false;
+    for (auto& l : items(lines)) found |= l.at("id") == fromGuest.json().at("id");
+    EXPECT_TRUE(found) << lines.body;
+}
+
+// The roll call: a late time only while late; a student outside the class is refused; an offline
+// record's unknown students are skipped without losing the rest.
+TEST_F(Sessions, TheRollCallKeepsALateTimeOnlyWhileLate) {
+    auto s = slot(5, "10:00");  // Friday
+    const std::string date = "2027-01-08";
+    auto started = SEND("POST", "/api/sessions/start", kSerge, bj::object{{"timetableId", s.at("id")}, {"sessionDate", date}});
+    ASSERT_EQ(started.status, 201) << started.body;
+    auto id = str(started.json().at("id"));
+    auto student = roster(s).at(0);
+    auto mark = [&](bj::object a) {
+        a["studentId"] = student;
+        return SEND("PATCH", "/api/sessions/" + id + "/attendances", kSerge, bj::object{{"attendances", bj::array{a}}});
+    };
+    auto lateOf = [&](const Reply& r) {
+        auto body = r.json();
+        for (auto& a : body.at("attendances").as_array())
+            if (str(a.at("studentId")) == student) return a.at("lateArrivalTime");
+        return bj::value("absent");
+    };
+    struct Step {
+        bj::object body;
+        bj::value late;
+    };
+    const Step steps[] = {
+        {{{"status", "late"}, {"lateArrivalTime", "10:10"}}, "10:10"},
+        {{{"status", "late"}}, "10:10"},  // "Retard" chosen again keeps the time
+        {{{"status", "present"}, {"lateArrivalTime", "10:20"}}, nullptr},
+        {{{"status", "late"}, {"lateArrivalTime", "10:25"}, {"comment", "Bus en retard"}}, "10:25"},
+    };
+    for (const auto& step : steps) {
+        auto r = mark(step.body);
+        ASSERT_EQ(r.status, 200) << r.body;
+        EXPECT_EQ(lateOf(r), step.late) << json(step.body);
+    }
+    EXPECT_EQ(mark({{"status", "late"}, {"lateArrivalTime", "25:00"}}).status, 422);
+    EXPECT_EQ(mark({{"status", "unmarked"}}).status, 422);
+    // A student of another class (3e A's Monday lesson) is not on this roll call.
+    auto other = roster(slot(1, "08:00")).at(0);
+    auto outsider = SEND("PATCH", "/api/sessions/" + id + "/attendances", kSerge,
+                         bj::object{{"attendances", bj::array{bj::object{{"studentId", other}, {"status", "present"}}}}});
+    EXPECT_EQ(outsider.status, 422) << outsider.body;
+    // Sent offline with the same outsider, the record keeps the rest.
+    bj::object record{{"clientId", "client-roll"}, {"timetableId", s.at("id")}, {"sessionDate", date}, {"status", "in_progress"},
+                      {"attendances", bj::array{bj::object{{"studentId", other}, {"status", "present"}},
+                                                bj::object{{"studentId", student}, {"status", "absent"}}}}};
+    auto synced = SEND("POST", "/api/sessions/sync", kSerge, bj::object{{"sessions", bj::array{record}}});
+    ASSERT_EQ(synced.status, 200) << synced.body;
+    auto read = GET("/api/sessions/" + id, kSerge);
+    ASSERT_EQ(read.json().at("attendances").as_array().size(), 1u);
+    EXPECT_EQ(read.json().at("attendances").at(0).at("status"), "absent");
+    EXPECT_TRUE(read.json().at("attendances").at(0).at("lateArrivalTime").is_null());
+}
