@@ -17,7 +17,7 @@ constexpr const char* kTeacher =
     "SELECT m.id, m.school_id FROM memberships m JOIN users u ON u.id = m.user_id JOIN schools s ON s.id = m.school_id "
     "WHERE u.email = $1 AND s.name = $2";
 constexpr const char* kHasSessions = "SELECT 1 FROM class_sessions WHERE membership_id = $1";
-constexpr const char* kYear = "SELECT id FROM academic_years ORDER BY in_progress DESC, start_year DESC";
+constexpr const char* kYear = "SELECT id FROM academic_years ORDER BY in_progress DESC, start_year DESC LIMIT 1";
 constexpr const char* kDaySlots =
     "SELECT id, start_minute, end_minute FROM timetable_entries WHERE membership_id = $1 AND academic_year_id = $2 "
     "AND day_of_week = $3 AND deleted_at IS NULL AND joint_main_id IS NULL ORDER BY start_minute, id";

@@ -35,7 +35,7 @@ constexpr const char* kClassRoster =
     "ORDER BY LOWER(st.lastname), LOWER(st.firstname), st.id";
 constexpr const char* kTeachesClass =
     "SELECT 1 FROM timetable_entries WHERE classroom_id = $1 AND academic_year_id = $2 AND membership_id = $3 "
-    "AND deleted_at IS NULL";
+    "AND deleted_at IS NULL LIMIT 1";
 
 std::string typeLabel(const std::string& type) { return type == "rattrapage" ? "Rattrapage" : "Travaux dirigés"; }
 
