@@ -435,3 +435,34 @@ TEST_F(Sessions, TheRollCallKeepsALateTimeOnlyWhileLate) {
     EXPECT_EQ(read.json().at("attendances").at(0).at("status"), "absent");
     EXPECT_TRUE(read.json().at("attendances").at(0).at("lateArrivalTime").is_null());
 }
+
+// A sub-group's lesson calls the roll of the students placed in that sub-group only.
+TEST_F(Sessions, ASubGroupSlotsRollCallIsItsGroup) {
+    auto admin = token("admin@norbela.test");
+    std::string classId, slotId, groupId;
+    for (auto& c : items(get("/api/schools/1/classrooms", admin, *clocked))) {
+        for (auto& s : items(get("/api/classrooms/" + str(c.at("id")) + "/timetables", admin, *clocked)))
+            if (s.at("group").is_object() && slotId.empty()) {
+                classId = str(c.at("id"));
+                slotId = str(s.at("id"));
+                groupId = str(s.at("group").at("id"));
+            }
+    }
+    ASSERT_FALSE(slotId.empty()) << "the demo has a sub-group slot";
+    auto whole = items(get("/api/classrooms/" + classId + "/students", admin, *clocked));
+    ASSERT_GE(whole.size(), 3u);
+    bj::array placing{bj::object{{"registrationId", whole[0].at("registrationId")}, {"groupId", groupId}},
+                      bj::object{{"registrationId", whole[1].at("registrationId")}, {"groupId", groupId}},
+                      bj::object{{"registrationId", whole[2].at("registrationId")}, {"groupId", nullptr}}};
+    auto placed = send("PUT", "/api/classrooms/" + classId + "/group-students", token(kDirector),
+                       json(bj::object{{"assignments", placing}}), {}, *clocked);
+    ASSERT_EQ(placed.status, 200) << placed.body;
+    std::set<std::string> inGroup, called;
+    for (auto& p : items(get("/api/classrooms/" + classId + "/group-students", admin, *clocked)))
+        if (p.at("groupId").is_string() && str(p.at("groupId")) == groupId) inGroup.insert(str(p.at("registrationId")));
+    for (auto& st : items(get("/api/classrooms/" + classId + "/students?timetableId=" + slotId, admin, *clocked)))
+        called.insert(str(st.at("registrationId")));
+    EXPECT_EQ(called, inGroup);
+    EXPECT_TRUE(called.count(str(whole[0].at("registrationId"))));
+    EXPECT_FALSE(called.count(str(whole[2].at("registrationId"))));
+}
