@@ -83,10 +83,6 @@ SessionRef sessionFrom(const store::Row& r) {
     return s;
 }
 
-json::value timeOrNull(const std::string& date, std::optional<std::int64_t> minutes) {
-    return minutes ? json::value(localDateTime(date, static_cast<int>(*minutes))) : json::value(nullptr);
-}
-
 json::value clockOrNull(std::optional<std::int64_t> minutes) {
     return minutes ? json::value(pedagogy::clockText(static_cast<int>(*minutes))) : json::value(nullptr);
 }
@@ -221,6 +217,15 @@ int readDateTime(const std::string& text, const std::string& sessionDate, const 
 
 std::string localDateTime(const std::string& date, int minutes) { return date + "T" + pedagogy::clockText(minutes) + ":00"; }
 
+json::value dateTimeOrNull(const std::string& date, std::optional<std::int64_t> minutes) {
+    return minutes ? json::value(localDateTime(date, static_cast<int>(*minutes))) : json::value(nullptr);
+}
+
+json::value hours(std::int64_t minutes) {
+    return minutes % 60 == 0 ? json::value(minutes / 60)
+                             : json::value(static_cast<double>((minutes * 100 + 30) / 60) / 100.0);
+}
+
 pedagogy::SlotRef mainSlot(store::Connection& db, const pedagogy::SlotRef& slot) {
     if (!slot.jointMainId) return slot;
     auto main = pedagogy::findSlot(db, *slot.jointMainId);
@@ -321,8 +326,8 @@ json::object sessionJson(store::Connection& db, std::int64_t sessionId) {
         {"sessionDate", date},
         {"status", r->text(4)},
         {"lessonContent", r->text(5)},
-        {"teacherArrivalTime", timeOrNull(date, r->optInteger(6))},
-        {"teacherDepartureTime", timeOrNull(date, r->optInteger(7))},
+        {"teacherArrivalTime", dateTimeOrNull(date, r->optInteger(6))},
+        {"teacherDepartureTime", dateTimeOrNull(date, r->optInteger(7))},
         {"scheduledStartTime", pedagogy::clockText(static_cast<int>(r->integer(8)))},
         {"scheduledEndTime", pedagogy::clockText(static_cast<int>(r->integer(9)))},
         {"startTimeLocked", r->boolean(10)},

@@ -22,8 +22,11 @@ std::int64_t requireDate(const std::optional<std::string>& text, const std::stri
 // A time of day sent as "YYYY-MM-DDTHH:MM[:SS]" (the date must be `sessionDate`) or "HH:MM": minutes
 // since midnight; 422 naming `field` otherwise.
 int readDateTime(const std::string& text, const std::string& sessionDate, const std::string& field);
-// "YYYY-MM-DDTHH:MM:00" of a session date and minutes.
+// "YYYY-MM-DDTHH:MM:00" of a session date and minutes; null when no minutes.
 std::string localDateTime(const std::string& date, int minutes);
+json::value dateTimeOrNull(const std::string& date, std::optional<std::int64_t> minutes);
+// Hours of a number of minutes: an integer when whole, else two decimals (90 -> 1.5).
+json::value hours(std::int64_t minutes);
 
 // The slot a session of `slot` hangs on: a joint course's guest slot gives its main slot.
 pedagogy::SlotRef mainSlot(store::Connection& db, const pedagogy::SlotRef& slot);

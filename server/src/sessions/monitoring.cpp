@@ -1,6 +1,7 @@
 // Monitoring by the school's staff (the schools they follow, the sessions of a school over a range,
 // a session started on behalf of a teacher) and a teacher's completed sessions with their roll call.
 #include <algorithm>
+#include <tuple>
 
 #include "common/errors.hpp"
 #include "core/access.hpp"
@@ -46,10 +47,6 @@ constexpr const char* kCompleted =
 
 std::string fullName(const std::string& first, const std::string& last) { return json::trim(first + " " + last); }
 
-json::value clockOrNull(std::optional<std::int64_t> minutes, const std::string& date) {
-    return minutes ? json::value(localDateTime(date, static_cast<int>(*minutes))) : json::value(nullptr);
-}
-
 // `from` and `to` of the query (school-local dates; each defaults to the school's today): 400 when
 // malformed, reversed or longer than kMaxRangeDays.
 std::pair<std::string, std::string> range(http::Context& ctx, std::int64_t schoolId) {
@@ -66,12 +63,6 @@ std::pair<std::string, std::string> range(http::Context& ctx, std::int64_t schoo
     if (to - from >= kMaxRangeDays)
         throw badRequest("La période demandée dépasse " + std::to_string(kMaxRangeDays) + " jours.", "to");
     return {isoDay(from), isoDay(to)};
-}
-
-// Whole hours as integers, else hours with two decimals.
-json::value hours(std::int64_t minutes) {
-    return minutes % 60 == 0 ? json::value(minutes / 60)
-                             : json::value(static_cast<double>((minutes * 100 + 30) / 60) / 100.0);
 }
 
 }  // namespace
@@ -119,8 +110,8 @@ http::Response schoolSessions(http::Context& ctx) {
                                       {"teacher", fullName(r.text(5), r.text(6))},
                                       {"course", r.text(7)},
                                       {"classroom", r.text(8)},
-                                      {"teacherArrivalTime", clockOrNull(r.optInteger(9), date)},
-                                      {"teacherDepartureTime", clockOrNull(r.optInteger(10), date)},
+                                      {"teacherArrivalTime", dateTimeOrNull(date, r.optInteger(9))},
+                                      {"teacherDepartureTime", dateTimeOrNull(date, r.optInteger(10))},
                                       {"status", r.text(11)},
                                       {"startCheckStatus", check},
                                       {"startCheckLabel", checkLabel(check)},

@@ -14,7 +14,7 @@ void registerSessionRoutes(http::Router& r) {
     r.patch("/api/sessions/{sessionId}", updateSession);
     r.patch("/api/sessions/{sessionId}/attendances", updateAttendances);
     r.put("/api/sessions/{sessionId}/program-items", setProgramItems);
-    r.get("/api/classrooms/{classroomId}/students", classStudents);
+    r.get("/api/classrooms/{classroomId}/students", classStudents, http::kKeptAnswer);
     // Monitoring by the school's staff.
     r.get("/api/session-monitoring/context", monitoringContext);
     r.get("/api/schools/{schoolId}/sessions", schoolSessions);

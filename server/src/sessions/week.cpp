@@ -66,7 +66,7 @@ void fillTeacherWeek(store::Connection& db, json::object& answer, std::int64_t s
             auto start = pedagogy::parseClock(std::string(slot.at("startTime").as_string())).value_or(0);
             auto end = pedagogy::parseClock(std::string(slot.at("endTime").as_string())).value_or(0);
             auto date = isoDay(monday + slot.at("dayOfWeek").to_number<std::int64_t>() - 1);
-            slot["hoursNumber"] = static_cast<double>((end - start) * 100 / 60) / 100.0;
+            slot["hoursNumber"] = hours(end - start);
             slot["sessionDate"] = date;
             auto s = sessions.find({id, date});
             slot["session"] = s == sessions.end() ? json::value(nullptr) : json::value(s->second);
