@@ -22,7 +22,7 @@ std::int64_t requireDate(const std::optional<std::string>& text, const std::stri
 // A time of day sent as "YYYY-MM-DDTHH:MM[:SS]" (the date must be `sessionDate`) or "HH:MM": minutes
 // since midnight; 422 naming `field` otherwise.
 int readDateTime(const std::string& text, const std::string& sessionDate, const std::string& field);
-// "YYYY-MM-DDTHH:MM:00" of a session date and minutes; null when no minutes.
+// "YYYY-MM-DDTHH:MM:00" of a session date and minutes (null without minutes).
 std::string localDateTime(const std::string& date, int minutes);
 json::value dateTimeOrNull(const std::string& date, std::optional<std::int64_t> minutes);
 // Hours of a number of minutes: an integer when whole, else two decimals (90 -> 1.5).
