@@ -7,6 +7,7 @@
 #include "pedagogy/routes.hpp"
 #include "public/routes.hpp"
 #include "settings/routes.hpp"
+#include "sessions/sessions.hpp"
 #include "staff/routes.hpp"
 
 namespace norbela::modules {
@@ -21,6 +22,8 @@ constexpr Module kModules[] = {
     {"enrolment", enrolment::registerRoutes, enrolment::seedDemo},
     {"settings", schoolsettings::registerRoutes, nullptr},
     {"staff", staff::registerRoutes, staff::seedDemo},
+    // The demo teacher's week and sessions hang on the staff's memberships and timetables.
+    {"sessions", classsessions::registerRoutes, classsessions::seedDemo},
 };
 }  // namespace
 

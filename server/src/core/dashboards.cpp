@@ -7,6 +7,7 @@
 #include "auth/access.hpp"
 #include "core/routes.hpp"
 #include "core/schools.hpp"
+#include "sessions/sessions.hpp"
 
 namespace norbela::core {
 namespace {
@@ -219,6 +220,7 @@ http::Response teacher(http::Context& ctx) {
     answer["statistics"] = teachingLoad(ctx.db, s.membershipId);
     answer["timetable"] = json::array{};
     answer["extraSessions"] = json::array{};
+    if (s.membershipId) classsessions::fillTeacherWeek(ctx.db, answer, s.id, *s.membershipId, ctx.now);
     return http::ok(answer);
 }
 
@@ -227,7 +229,8 @@ http::Response teacher(http::Context& ctx) {
 void registerDashboardRoutes(http::Router& r) {
     const auto own = http::signedIn("the caller's own schools and roles");
     r.get("/api/dashboard/director", own, director, http::kKeptAnswer);
-    r.get("/api/dashboard/teacher", own, teacher, http::kKeptAnswer);
+    // The teacher's week follows the school's today: kept 10 s at most, so that it turns with midnight.
+    r.get("/api/dashboard/teacher", own, teacher, http::RouteOptions{.cacheSeconds = 10});
 }
 
 }  // namespace norbela::core

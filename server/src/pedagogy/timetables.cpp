@@ -156,14 +156,7 @@ http::Response membershipTimetable(http::Context& ctx) {
     if (!m) throw notFound("Enseignant introuvable.");
     // A teacher reads his own slots; the school's staff read anyone's.
     if (m->integer(1) != ctx.userId()) access::requireSchoolRoles(ctx, m->integer(0), access::StaffRoles);
-    auto yearId = yearIdFrom(ctx);
-    auto joint = jointPartners(ctx.db, kMemberFilter, membershipId, yearId);
-    json::array items;
-    for (const auto& r : ctx.db.query(std::string(kSlotColumns) +
-                                          "WHERE t.membership_id = $1 AND t.academic_year_id = $2 AND t.deleted_at IS NULL" +
-                                          kSlotOrder, {membershipId, yearId}).rows)
-        items.push_back(slotJson(r, joint));
-    return http::ok(json::object{{"items", std::move(items)}});
+    return http::ok(json::object{{"items", membershipSlots(ctx.db, membershipId, yearIdFrom(ctx))}});
 }
 
 std::optional<std::int64_t> readRate(const json::object& b) {
@@ -256,6 +249,16 @@ http::Response deleteSlot(http::Context& ctx) {
 }
 
 }  // namespace
+
+json::array membershipSlots(store::Connection& db, std::int64_t membershipId, std::int64_t yearId) {
+    auto joint = jointPartners(db, kMemberFilter, membershipId, yearId);
+    json::array items;
+    for (const auto& r : db.query(std::string(kSlotColumns) +
+                                      "WHERE t.membership_id = $1 AND t.academic_year_id = $2 AND t.deleted_at IS NULL" +
+                                      kSlotOrder, {membershipId, yearId}).rows)
+        items.push_back(slotJson(r, joint));
+    return items;
+}
 
 std::optional<std::string> slotConflict(store::Connection& db, const NewSlot& s) {
     std::int64_t d = s.dayOfWeek, start = s.startMinute, end = s.endMinute;

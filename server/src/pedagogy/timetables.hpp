@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "common/json.hpp"
 #include "store/store.hpp"
 
 namespace norbela::pedagogy {
@@ -30,6 +31,9 @@ struct NewSlot {
 std::optional<std::string> slotConflict(store::Connection& db, const NewSlot& s);
 // Inserts the slot (and the guest slots of a joint course) without checks; answers the main slot id.
 std::int64_t insertSlot(store::Connection& db, const NewSlot& s, std::optional<std::int64_t> createdBy, std::int64_t now);
+
+// A teacher membership's live slots of a year as `TimetableEntry` answers (the membership timetable).
+json::array membershipSlots(store::Connection& db, std::int64_t membershipId, std::int64_t yearId);
 
 // "HH:MM" of minutes since midnight, and back (nullopt for anything but a valid HH:MM[:SS]).
 std::string clockText(int minutes);

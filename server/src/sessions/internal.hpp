@@ -1,0 +1,98 @@
+#pragma once
+// What the files of the sessions subsystem share: calendar arithmetic, the session record and its
+// answer, the session roster, and the handlers that routes.cpp registers.
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "http/context.hpp"
+#include "pedagogy/timetables.hpp"
+
+namespace norbela::classsessions {
+
+// Calendar dates as day numbers (days since 1970-01-01), so that weeks and ranges are integer sums.
+std::optional<std::int64_t> dayNumber(const std::string& isoDate);  // nothing unless a real YYYY-MM-DD
+std::string isoDay(std::int64_t day);
+int weekday(std::int64_t day);  // 1 (Monday) .. 7 (Sunday)
+
+// A date of the request body or query: 422 (body) naming `field` when it is not a real date.
+std::int64_t requireDate(const std::optional<std::string>& text, const std::string& field);
+
+// A time of day sent as "YYYY-MM-DDTHH:MM[:SS]" (the date must be `sessionDate`) or "HH:MM": minutes
+// since midnight; 422 naming `field` otherwise.
+int readDateTime(const std::string& text, const std::string& sessionDate, const std::string& field);
+// "YYYY-MM-DDTHH:MM:00" of a session date and minutes (null without minutes).
+std::string localDateTime(const std::string& date, int minutes);
+json::value dateTimeOrNull(const std::string& date, std::optional<std::int64_t> minutes);
+// Hours of a number of minutes: an integer when whole, else two decimals (90 -> 1.5).
+json::value hours(std::int64_t minutes);
+
+// The slot a session of `slot` hangs on: a joint course's guest slot gives its main slot.
+pedagogy::SlotRef mainSlot(store::Connection& db, const pedagogy::SlotRef& slot);
+
+// The caller teaches this slot (his own membership), or is an administrator; 403 otherwise.
+void requireOwnSlot(http::Context& ctx, const pedagogy::SlotRef& slot);
+
+struct SessionRef {
+    std::int64_t id = 0, schoolId = 0, yearId = 0, slotId = 0, membershipId = 0, classroomId = 0;
+    std::string date, status;
+    std::optional<int> arrival, departure;
+    bool locked = false;
+    std::string lessonContent;
+};
+std::optional<SessionRef> findSession(store::Connection& db, std::int64_t sessionId);
+std::optional<SessionRef> findOccurrence(store::Connection& db, std::int64_t mainSlotId, const std::string& date);
+// A cancellation of the occurrence, named on the slot asked for or on its main slot.
+bool occurrenceCancelled(store::Connection& db, std::int64_t slotId, std::int64_t mainSlotId, const std::string& date);
+// The caller is the teacher of the session, or an administrator; 403 otherwise.
+void requireOwnSession(http::Context& ctx, const SessionRef& s);
+
+// Throws why a new session of this slot (and its main slot) cannot start on `day`: a deleted slot
+// (unless `heldOffline`: a session held offline is kept even when its slot was deleted since), another
+// weekday, a date after the school's today, a cancelled occurrence.
+void requireStartable(store::Connection& db, const pedagogy::SlotRef& slot, const pedagogy::SlotRef& main,
+                      std::int64_t day, std::int64_t now, bool heldOffline = false);
+// Inserts the session of the occurrence (or finds the one a concurrent request made); answers its id
+// and whether this call created it.
+struct NewSession {
+    std::optional<int> arrival;
+    bool locked = false;
+    std::string checkStatus = "not_checked";
+    std::optional<std::int64_t> startedBy;
+};
+std::pair<std::int64_t, bool> insertSession(store::Connection& db, const pedagogy::SlotRef& main, const std::string& date,
+                                            const NewSession& n, std::int64_t now);
+
+// The students of a session of this (main) slot: the active registrations of the slot's year in its
+// class (only those placed in its sub-group for a sub-group slot), and in every class of a joint
+// course; ordered by last name, first name.
+struct RosterStudent {
+    std::int64_t studentId = 0, registrationId = 0;
+    std::string firstname, lastname;
+};
+std::vector<RosterStudent> sessionRoster(store::Connection& db, const pedagogy::SlotRef& main);
+
+// The ClassSession answer.
+json::object sessionJson(store::Connection& db, std::int64_t sessionId);
+
+// Marks students of the session (upsert per student). Students outside the roster: 422, or skipped
+// when `lenient` (offline sync).
+void markAttendances(store::Connection& db, const SessionRef& s, const json::array& list, bool lenient, std::int64_t now);
+
+std::string checkLabel(const std::string& status);
+
+// Handlers (registered in routes.cpp).
+http::Response startSession(http::Context& ctx);
+http::Response readSession(http::Context& ctx);
+http::Response updateSession(http::Context& ctx);
+http::Response updateAttendances(http::Context& ctx);
+http::Response setProgramItems(http::Context& ctx);
+http::Response syncSessions(http::Context& ctx);
+http::Response classStudents(http::Context& ctx);
+http::Response monitoringContext(http::Context& ctx);
+http::Response schoolSessions(http::Context& ctx);
+http::Response startOnBehalf(http::Context& ctx);
+http::Response completedSessions(http::Context& ctx);
+
+}  // namespace norbela::classsessions
