@@ -1,6 +1,7 @@
 #include "core/routes.hpp"
 #include "enrolment/routes.hpp"
 #include "http/app.hpp"
+#include "presence/presence.hpp"
 #include "staff/routes.hpp"
 
 namespace norbela::http {
@@ -15,6 +16,7 @@ void registerAllRoutes(Router& r, Services& s) {
     core::registerReleaseRoutes(r);
     enrolment::registerEnrolmentRoutes(r);
     staff::registerStaffRoutes(r);
+    presence::registerPresenceRoutes(r);
     // Later subsystems register here, one line each.
 }
 }  // namespace norbela::http

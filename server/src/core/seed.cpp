@@ -11,6 +11,7 @@
 #include "core/notifications.hpp"
 #include "staff/routes.hpp"
 #include "enrolment/routes.hpp"
+#include "presence/presence.hpp"
 
 namespace norbela::core {
 namespace {
@@ -166,6 +167,7 @@ void seedDemo(Services& services) {
     });
     enrolment::seedDemo(services);
     staff::seedDemo(services);
+    presence::seedDemo(services);
     std::cout << "Données de démonstration prêtes : 2 écoles, 2 années scolaires, " << users.size() << " comptes.\n";
 }
 
