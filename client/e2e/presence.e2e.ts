@@ -4,7 +4,8 @@ import { DEMO_ACCOUNTS, DEMO_PASSWORD, expect, loginAs, test } from './fixtures'
 
 // A director asks, on his own computer, to show the school's presence QR code, authorises that screen from
 // the screen list, then sees the code: a real QR reader (zbarimg) reads from the picture the payload the
-// server gives that screen, and the code changes with the server's rotation within the card's poll period.
+// server gives that screen, the code changes with the server's rotation within the card's poll period, and
+// the screen stops showing it once withdrawn.
 const JSON_HEADERS = { 'Content-Type': 'application/json', Accept: 'application/json' };
 const PAYLOAD = /^NBQ1\.(\d+)\.(\d+)\.(\d+)\.[A-Za-z0-9_-]{16}$/;
 
@@ -75,4 +76,14 @@ test('a director authorises his screen and sees the rotating code', async ({ pag
   const [, nextSchool, nextStep, nextDevice] = PAYLOAD.exec(next) ?? [];
   expect([nextSchool, nextDevice]).toEqual([school, device]);
   expect(Number(nextStep)).toBeGreaterThan(Number(step));
+
+  // Withdrawn from the screen list, the screen stops showing the code at its next poll.
+  await page.getByRole('tab', { name: 'Appareils autorisés' }).click();
+  const screen = page.getByTestId('active-device').filter({ hasText: 'Poste de la direction' });
+  await screen.getByRole('button', { name: 'Retirer' }).click();
+  await expect(page.getByText('Habilitation retirée', { exact: true }).first()).toBeVisible();
+  await expect(screen).toHaveCount(0);
+  await page.getByRole('tab', { name: 'QR en direct' }).click();
+  await expect(page.getByRole('heading', { name: 'Appareil non autorisé' })).toBeVisible({ timeout: 15_000 });
+  await expect(page.getByTestId('presence-qr')).toHaveCount(0);
 });
