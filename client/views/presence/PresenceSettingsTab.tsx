@@ -23,7 +23,7 @@ const GEO_TIMEOUT_MS = 10_000;
 
 /** The position check and the on-site QR code of the school. */
 export function PresenceSettingsTab({ schoolId }: { schoolId: string }) {
-  const { data: settings, isLoading } = useQuery(sessionControlSettingsQuery(schoolId));
+  const { data: settings, isLoading, error } = useQuery(sessionControlSettingsQuery(schoolId));
   const save = useSaveSessionControlSettings(schoolId);
   const [form, setForm] = useState<SettingsForm | null>(null);
   const [locating, setLocating] = useState(false);
@@ -33,6 +33,13 @@ export function PresenceSettingsTab({ schoolId }: { schoolId: string }) {
     if (settings) setForm(formOf(settings));
   }, [settings]);
 
+  if (!form && error) {
+    return (
+      <Alert variant="error" title="Erreur">
+        {error.message || "Vous n'avez pas accès à la configuration de cette école."}
+      </Alert>
+    );
+  }
   if (isLoading || !form) return <LoadingBlock />;
   const set = (patch: Partial<SettingsForm>) => setForm((f) => (f ? { ...f, ...patch } : f));
 
