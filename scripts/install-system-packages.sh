@@ -17,6 +17,8 @@ PACKAGES=(
   # tests and benchmarks
   googletest libgtest-dev libgmock-dev
   webkit2gtk-driver xvfb xauth dbus-daemon xdotool matchbox-window-manager chromium chromium-driver poppler-utils wrk python3 sqlite3
+  # browser tests: reading the presence QR code from a screenshot
+  zbar-tools
   # interface build
   nodejs npm
 )

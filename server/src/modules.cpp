@@ -7,6 +7,7 @@
 #include "pedagogy/routes.hpp"
 #include "public/routes.hpp"
 #include "settings/routes.hpp"
+#include "presence/presence.hpp"
 #include "sessions/sessions.hpp"
 #include "staff/routes.hpp"
 
@@ -24,6 +25,7 @@ constexpr Module kModules[] = {
     {"staff", staff::registerRoutes, staff::seedDemo},
     // The demo teacher's week and sessions hang on the staff's memberships and timetables.
     {"sessions", classsessions::registerRoutes, classsessions::seedDemo},
+    {"presence", presence::registerRoutes, presence::seedDemo},
 };
 }  // namespace
 

@@ -102,4 +102,39 @@ describe('DashboardPage', () => {
     expect(await screen.findByText(title)).toBeInTheDocument();
     expect(screen.getByText(text)).toBeInTheDocument();
   });
+
+  it.each([
+    ['a director sees the code and the link to its screen', ['ROLE_DIRECTOR'], true, true, true],
+    ['a secretary sees the code without the link', ['ROLE_SECRETARY'], true, true, false],
+    ['a cashier only sees no code', ['ROLE_CASHIER'], true, false, false],
+    ['nobody sees a code the school does not require', ['ROLE_DIRECTOR'], false, false, false],
+  ])('presence QR: %s', async (_, roles, qrEnabled, card, link) => {
+    fakeServer({
+      'GET /api/dashboard/director': bySchool({
+        membership: { id: 'm1', roles, roleLabels: ['Rôle'] },
+        sessionControl: { qrEnabled, qrRequiredAtClose: false },
+      }),
+      'GET /api/schools/1/qr-display': json({ qrEnabled, deviceRecognized: true, status: 'none', pairingCode: null, qr: null, deviceLabel: null }),
+    });
+    renderScreen(<DashboardPage />, { path: '/dashboard' });
+    expect(await screen.findByText('Paiement de la scolarité')).toBeInTheDocument();
+    if (card) {
+      expect(await screen.findByRole('heading', { name: 'Appareil non autorisé' })).toBeInTheDocument();
+      expect(screen.getByText('Le QR est exigé au démarrage des cours.')).toBeInTheDocument();
+    } else {
+      expect(screen.queryByText(/Le QR est exigé/)).toBeNull();
+      expect(screen.queryByTestId('qr-display-card')).toBeNull();
+    }
+    expect(screen.queryByRole('link', { name: "Ouvrir l'écran dédié" }) !== null).toBe(link);
+    if (link) expect(screen.getByRole('link', { name: "Ouvrir l'écran dédié" })).toHaveAttribute('href', '/controle-presence?tab=qr');
+  });
+
+  it('says when the code is also required at the close', async () => {
+    fakeServer({
+      'GET /api/dashboard/director': bySchool({ sessionControl: { qrEnabled: true, qrRequiredAtClose: true } }),
+      'GET /api/schools/1/qr-display': json({ qrEnabled: true, deviceRecognized: true, status: 'none', pairingCode: null, qr: null, deviceLabel: null }),
+    });
+    renderScreen(<DashboardPage />, { path: '/dashboard' });
+    expect(await screen.findByText('Le QR est exigé au démarrage et à la clôture des cours.')).toBeInTheDocument();
+  });
 });

@@ -4,10 +4,11 @@ import { OfflineUnavailable } from '@/core/offline/OfflineNotice';
 import { DashboardBanner } from './DashboardBanner';
 import { DashboardAlert, DashboardCounters, DashboardPlaceholders, SchoolStrip } from './DashboardSections';
 import { PendingRequestsCard } from './PendingRequestsCard';
+import { PresenceQrColumn, showsPresenceQr } from './PresenceQrColumn';
 import { SchoolInfoCard } from './SchoolInfoCard';
 import { SchoolLinksCard } from './SchoolLinksCard';
 
-/** The direction's landing view: school in use, counters, requests to join, public links, school card. */
+/** The direction's landing view: school in use, counters, requests to join, public links, live QR code, school card. */
 export function DashboardPage() {
   usePageTitle('Tableau de bord');
   const { dashboardData: answer, isLoading, isError, isUnreachable, handleSchoolChange } = useSelectedSchool(undefined, { adoptOnce: true });
@@ -24,8 +25,9 @@ export function DashboardPage() {
       <PendingRequestsCard requests={answer.pendingRequests ?? []} />
       {answer.school && (
         // The live presence QR card (when the school uses it) takes a second column beside the links.
-        <div className="grid gap-6">
+        <div className={showsPresenceQr(answer) ? 'grid gap-6 lg:grid-cols-2' : 'grid gap-6'}>
           <SchoolLinksCard answer={answer} schoolId={answer.school.id} />
+          <PresenceQrColumn answer={answer} />
         </div>
       )}
       {answer.school && <SchoolInfoCard school={answer.school} />}

@@ -175,7 +175,9 @@ http::Response director(http::Context& ctx) {
                                         {"teacherCount", school->integer(12)},
                                         {"pendingRequestsCount", pendingCount}};
     answer["pendingRequests"] = pending;
-    answer["sessionControl"] = json::object{{"qrEnabled", school->boolean(7)}, {"qrRequiredAtClose", school->boolean(8)}};
+    // The close needs the code only while the code is required at all (the switch keeps its position).
+    answer["sessionControl"] = json::object{{"qrEnabled", school->boolean(7)},
+                                            {"qrRequiredAtClose", school->boolean(7) && school->boolean(8)}};
     answer["onlineServices"] =
         json::object{{"registrationEnabled", school->boolean(9)}, {"recruitmentEnabled", school->boolean(10)}};
     return http::ok(answer);

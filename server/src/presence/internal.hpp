@@ -1,0 +1,36 @@
+#pragma once
+// Handlers and helpers shared by the files of the presence module; routes.cpp registers them.
+#include <cstdint>
+#include <optional>
+#include <string>
+
+#include "auth/access.hpp"
+#include "http/context.hpp"
+
+namespace norbela::presence {
+
+// Settings and devices are the direction's; any member of the school may show the code.
+inline constexpr access::RoleSet ControlRoles = access::DirectionRoles;
+inline constexpr access::RoleSet DisplayRoles = access::AnyMember;
+
+// A pending request is answered for 24 hours; after that it must be asked again from the screen
+// (which keeps its code) before the direction can approve it.
+inline constexpr std::int64_t kPairingTtlSeconds = 24 * 3600;
+// A screen polls every 10 s: one seen within three polls is showing the code.
+inline constexpr std::int64_t kDisplayingWithinSeconds = 35;
+
+http::Response getSettings(http::Context& ctx);
+http::Response saveSettings(http::Context& ctx);
+http::Response displayState(http::Context& ctx);
+http::Response requestPairing(http::Context& ctx);
+http::Response listDevices(http::Context& ctx);
+http::Response approveDevice(http::Context& ctx);
+http::Response revokeDevice(http::Context& ctx);
+http::Response flaggedSessions(http::Context& ctx);
+
+// The school's secret (hexadecimal), if any.
+std::optional<std::string> qrSecret(store::Connection& db, std::int64_t schoolId);
+// A fresh secret for the rotating code.
+std::string newSecret();
+
+}  // namespace norbela::presence
