@@ -120,12 +120,14 @@ SchoolAccess requireSchoolRoles(http::Context& ctx, std::int64_t schoolId, RoleS
     a.roles = rolesInSchool(ctx.db, ctx.userId(), schoolId, &a.membershipId);
     a.admin = isAdmin(ctx);
     if (a.admin) a.roles |= Admin;
-    if (a.admin || (a.roles & group)) {
-        if (!ctx.db.one(kSchoolExists, {schoolId})) throw notFound("École introuvable.");
-        return a;
-    }
     // Unknown school and foreign school answer alike, so that ids cannot be probed.
-    throw forbidden("Vous n'avez pas accès à cette école.");
+    requireHeld(a.admin, a.roles, group);
+    if (!ctx.db.one(kSchoolExists, {schoolId})) throw notFound("École introuvable.");
+    return a;
+}
+
+void requireHeld(bool admin, RoleSet held, RoleSet group) {
+    if (!admin && !(held & group)) throw forbidden("Vous n'avez pas accès à cette école.");
 }
 
 std::optional<std::int64_t> schoolOfRecord(store::Connection& db, const char* sql, std::int64_t recordId) {

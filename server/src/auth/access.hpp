@@ -33,6 +33,9 @@ std::int64_t grantSchoolRoles(store::Connection& db, std::int64_t userId, std::i
 // Checks that the school exists (404) and that the caller holds a role of `group` there or is an
 // administrator (403 otherwise). The school must be the one that owns the record being touched.
 SchoolAccess requireSchoolRoles(http::Context& ctx, std::int64_t schoolId, RoleSet group);
+// The same decision on roles already read with the route's data (fused access rules): 403 unless
+// the caller is an administrator or holds a role of `group`.
+void requireHeld(bool admin, RoleSet held, RoleSet group);
 
 // The school that owns a record: the first column of `sql`'s row for the record id ($1), nothing
 // when there is no such record. For the record access rules (http::recordRoles).

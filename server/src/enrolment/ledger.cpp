@@ -38,8 +38,7 @@ std::vector<Installment> installments(store::Connection& db, const char* sql, co
 }  // namespace
 
 std::optional<RegistrationRef> findRegistration(store::Connection& db, std::int64_t id, bool forUpdate) {
-    auto r = forUpdate && db.engine() == store::Engine::Postgres ? db.one(std::string(kRegistration) + " FOR UPDATE", {id})
-                                                                : db.one(kRegistration, {id});
+    auto r = forUpdate ? db.lockForUpdate(kRegistration, {id}) : db.one(kRegistration, {id});
     if (!r) return std::nullopt;
     return RegistrationRef{r->integer(0), r->integer(1), r->integer(2), r->integer(3), r->integer(4), r->text(5),
                            r->boolean(6)};

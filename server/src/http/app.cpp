@@ -75,9 +75,22 @@ void resolveAccess(const AccessRule& rule, Context& ctx) {
     }
 }
 
+// The one place where a taken unique value (a store constraint) becomes a refusal.
 Response invoke(const Route& route, Context& ctx) {
     resolveAccess(route.access, ctx);
-    return route.handler(ctx);
+    try {
+        return route.handler(ctx);
+    } catch (const store::UniqueViolation&) {
+        throw conflict("Cette valeur est déjà utilisée par un autre enregistrement.");
+    }
+}
+
+// A refusal's answer: its French message, and the request field at fault when the handler named one,
+// so that the interface can mark it.
+Response refusal(const ApiError& e) {
+    json::object body{{"message", e.what()}};
+    if (!e.field().empty()) body["field"] = e.field();
+    return jsonAnswer(e.status(), body);
 }
 
 }  // namespace
@@ -125,7 +138,7 @@ Response App::handle(Request& req) {
     try {
         res = dispatch(req);
     } catch (const ApiError& e) {
-        res = errorAnswer(e.status(), e.what());
+        res = refusal(e);
     } catch (const store::Unavailable& e) {
         // Nothing was committed: the client may send the same request again (with the same key).
         log::error(std::string("requête ") + req.method + " " + req.path + " : " + e.what());
@@ -221,13 +234,7 @@ Response App::dispatch(Request& req) {
     }
 }
 
-Response App::run(const Route& route, Context& ctx, Request&) {
-    try {
-        return invoke(route, ctx);
-    } catch (const store::UniqueViolation&) {
-        throw conflict("Cette valeur est déjà utilisée par un autre enregistrement.");
-    }
-}
+Response App::run(const Route& route, Context& ctx, Request&) { return invoke(route, ctx); }
 
 // A write: one transaction holding the handler's writes and the idempotency record. A refusal
 // (ApiError) undoes the handler's writes but keeps the stored answer, so a replay gets the same answer.
@@ -263,11 +270,7 @@ Response App::runWrite(const Route& route, Context& ctx, Request& req) {
             db.release("handler");
         } catch (const ApiError& e) {
             db.rollbackTo("handler");
-            res = errorAnswer(e.status(), e.what());
-            ctx.pendingAfterCommit().clear();
-        } catch (const store::UniqueViolation&) {
-            db.rollbackTo("handler");
-            res = errorAnswer(409, "Cette valeur est déjà utilisée par un autre enregistrement.");
+            res = refusal(e);
             ctx.pendingAfterCommit().clear();
         }
         if (keyed) {

@@ -105,6 +105,9 @@ public:
         wrote();
     }
     Engine engine() const override { return Engine::Postgres; }
+    std::optional<Row> lockForUpdate(std::string_view sql, const Params& params) override {
+        return one(std::string(sql) + " FOR UPDATE", params);
+    }
     bool healthy() const { return PQstatus(conn_) == CONNECTION_OK; }
 
     // Handed out by the pool: the next failure of the link counts as "before any statement".

@@ -135,6 +135,8 @@ public:
         wrote();
     }
     Engine engine() const override { return Engine::Sqlite; }
+    // The write transaction (BEGIN IMMEDIATE) already holds the database's write lock.
+    std::optional<Row> lockForUpdate(std::string_view sql, const Params& params) override { return one(sql, params); }
 
 private:
     // A write inside a transaction counts when it commits; outside one it has committed already.

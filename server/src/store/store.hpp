@@ -96,6 +96,10 @@ public:
     // Runs a whole script (several statements, no parameters): migrations.
     virtual void script(std::string_view sql) = 0;
     virtual Engine engine() const = 0;
+    // The row of `sql` (a SELECT from one table by key), locked until the transaction ends, so that
+    // concurrent writers of that row run one after the other. SQLite's write transaction already
+    // holds the whole database; PostgreSQL locks the row.
+    virtual std::optional<Row> lockForUpdate(std::string_view sql, const Params& params) = 0;
 
     Result query(std::string_view sql, const Params& params = {}) { return run(sql, params); }
     std::int64_t exec(std::string_view sql, const Params& params = {}) { return run(sql, params).affected; }

@@ -119,6 +119,34 @@ TEST(ProfileUpdate, ReadUpdateAndValidation) {
                    json(bj::object{{"firstname", "Éric"}, {"email", "polyvalent@lauriers.test"}})).status, 200);
 }
 
+// A refusal names the request field at fault next to its message (replays included); a refusal
+// about no one field has none.
+TEST(ErrorBody, ARefusalNamesTheFieldAtFault) {
+    auto s = login("secretaire@lauriers.test");
+    const struct {
+        bj::object body;
+        int status;
+        const char* field;  // nullptr: no field in the answer
+    } cases[] = {
+        {{{"email", "a@b"}}, 422, "email"},
+        {{{"phone", ""}}, 422, "phone"},
+        {{{"firstname", "   "}}, 422, "firstname"},
+        {{{"email", "directeur@lauriers.test"}}, 409, nullptr},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(bj::serialize(c.body));
+        auto r = send("PATCH", "/api/user/profile", s.token, json(c.body), "key-field-" + bj::serialize(c.body));
+        ASSERT_EQ(r.status, c.status);
+        auto body = r.json();
+        const auto& answer = body.as_object();
+        EXPECT_FALSE(answer.at("message").as_string().empty());
+        if (c.field) EXPECT_EQ(answer.at("field"), c.field);
+        else EXPECT_FALSE(answer.contains("field"));
+        auto replay = send("PATCH", "/api/user/profile", s.token, json(c.body), "key-field-" + bj::serialize(c.body));
+        EXPECT_EQ(replay.body, r.body);
+    }
+}
+
 // Read answers are kept until the data changes: a change is seen at once on the server that made it,
 // and shortly after on another server sharing the database.
 TEST(KeptAnswers, AChangeIsSeenOnThisServerAndOnAnotherSharingTheDatabase) {

@@ -1,4 +1,4 @@
-#include "enrolment/payment_pages.hpp"
+#include "enrolment/payments/pages.hpp"
 
 #include <iterator>
 #include <map>
