@@ -1,0 +1,59 @@
+import { queryOptions, useMutation, useQueryClient } from '@tanstack/react-query';
+import {
+  getCourseProgram,
+  getSession,
+  setSessionProgramItems,
+  updateAttendances,
+  updateSession,
+  type AttendanceChange,
+  type SessionChanges,
+} from './sessions.service';
+import type { SubjectProgram } from './sessions.types';
+
+export const sessionKeys = {
+  all: ['class-session'] as const,
+  detail: (sessionId: string) => ['class-session', sessionId] as const,
+  program: (classroomId: string, courseId: string) => ['course-program', classroomId, courseId] as const,
+};
+
+export function sessionQuery(sessionId: string) {
+  return queryOptions({ queryKey: sessionKeys.detail(sessionId), queryFn: () => getSession(sessionId), staleTime: 0 });
+}
+
+export function courseProgramQuery(classroomId: string, courseId: string) {
+  return queryOptions({
+    queryKey: sessionKeys.program(classroomId, courseId),
+    queryFn: () => getCourseProgram(classroomId, courseId),
+    staleTime: 0,
+  });
+}
+
+/** One edit of a session in progress; an online edit that fails is not reported (the screen keeps the value). */
+export function useUpdateSession(sessionId: string) {
+  return useMutation({ mutationFn: (changes: SessionChanges) => updateSession(sessionId, changes) });
+}
+
+export function useUpdateAttendances(sessionId: string) {
+  return useMutation({ mutationFn: (attendances: AttendanceChange[]) => updateAttendances(sessionId, attendances) });
+}
+
+/** Closing online: every marked student first, then the session with its final values. */
+export function useCloseSession(sessionId: string) {
+  const queryClient = useQueryClient();
+  return useMutation({
+    mutationFn: async ({ attendances, changes }: { attendances: AttendanceChange[]; changes: SessionChanges & { status: 'completed' } }) => {
+      await updateAttendances(sessionId, attendances);
+      await updateSession(sessionId, changes);
+    },
+    onSuccess: () => queryClient.invalidateQueries({ queryKey: sessionKeys.detail(sessionId) }),
+  });
+}
+
+/** Sets the items this session covered; the answer replaces the programme on screen. */
+export function useSetProgramItems(sessionId: string, classroomId: string, courseId: string) {
+  const queryClient = useQueryClient();
+  return useMutation({
+    mutationFn: (itemIds: string[]) => setSessionProgramItems(sessionId, itemIds),
+    onSuccess: (program: SubjectProgram) => queryClient.setQueryData(sessionKeys.program(classroomId, courseId), program),
+  });
+}

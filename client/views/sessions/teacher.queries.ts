@@ -1,0 +1,34 @@
+import { queryOptions, useQuery } from '@tanstack/react-query';
+import { teacherDashboardQuery, useTeacherSchool } from '@/core/context';
+import { listClassStudents } from './sessions.service';
+import type { TeacherDashboard } from './sessions.types';
+
+/** The class roster stays fresh for 30 minutes: the teacher dashboard pre-loads it so that a session can start offline. */
+export const ROSTER_FRESH_MS = 30 * 60 * 1000;
+
+export const classroomStudentsKeys = {
+  all: ['classroom-students'] as const,
+  classroom: (classroomId: string) => ['classroom-students', classroomId] as const,
+};
+
+export function classroomStudentsQuery(classroomId: string) {
+  return queryOptions({
+    queryKey: classroomStudentsKeys.classroom(classroomId),
+    queryFn: async () => (await listClassStudents(classroomId)).items ?? [],
+    staleTime: ROSTER_FRESH_MS,
+  });
+}
+
+const asTeacherDashboard = (answer: unknown) => answer as TeacherDashboard;
+
+/** The teacher dashboard of the school selected in the teacher workspace, fetched again by every view that shows it. */
+export function useTeacherDashboard() {
+  const { selectedSchoolId } = useTeacherSchool();
+  return useQuery({ ...teacherDashboardQuery(selectedSchoolId), select: asTeacherDashboard });
+}
+
+/** The teacher's membership id in the selected school, from the cached dashboard (undefined until it has loaded). */
+export function useCurrentTeacherMembershipId(): string | undefined {
+  const { data } = useTeacherDashboard();
+  return data?.hasAccess ? (data.membership?.id ?? undefined) : undefined;
+}
