@@ -29,23 +29,31 @@ export function courseProgramQuery(classroomId: string, courseId: string) {
 }
 
 /** One edit of a session in progress; an online edit that fails is not reported (the screen keeps the value). */
-export function useUpdateSession(sessionId: string) {
-  return useMutation({ mutationFn: (changes: SessionChanges) => updateSession(sessionId, changes) });
+export function useUpdateSession() {
+  return useMutation({ mutationFn: ({ sessionId, changes }: { sessionId: string; changes: SessionChanges }) => updateSession(sessionId, changes) });
 }
 
-export function useUpdateAttendances(sessionId: string) {
-  return useMutation({ mutationFn: (attendances: AttendanceChange[]) => updateAttendances(sessionId, attendances) });
+export function useUpdateAttendances() {
+  return useMutation({
+    mutationFn: ({ sessionId, attendances }: { sessionId: string; attendances: AttendanceChange[] }) => updateAttendances(sessionId, attendances),
+  });
+}
+
+export interface CloseSessionInput {
+  sessionId: string;
+  attendances: AttendanceChange[];
+  changes: SessionChanges & { status: 'completed' };
 }
 
 /** Closing online: every marked student first, then the session with its final values. */
-export function useCloseSession(sessionId: string) {
+export function useCloseSession() {
   const queryClient = useQueryClient();
   return useMutation({
-    mutationFn: async ({ attendances, changes }: { attendances: AttendanceChange[]; changes: SessionChanges & { status: 'completed' } }) => {
+    mutationFn: async ({ sessionId, attendances, changes }: CloseSessionInput) => {
       await updateAttendances(sessionId, attendances);
       await updateSession(sessionId, changes);
     },
-    onSuccess: () => queryClient.invalidateQueries({ queryKey: sessionKeys.detail(sessionId) }),
+    onSuccess: (_answer, { sessionId }) => queryClient.invalidateQueries({ queryKey: sessionKeys.detail(sessionId) }),
   });
 }
 
