@@ -1,5 +1,5 @@
-import { queryOptions, useQuery } from '@tanstack/react-query';
-import { teacherDashboardQuery, useTeacherSchool } from '@/core/context';
+import { queryOptions, useQuery, type QueryClient } from '@tanstack/react-query';
+import { teacherDashboardKeys, teacherDashboardQuery, teacherSchoolStore, useTeacherSchool, type TeacherDashboardAnswer } from '@/core/context';
 import { listClassStudents } from './sessions.service';
 import type { TeacherDashboard } from './sessions.types';
 
@@ -27,8 +27,17 @@ export function useTeacherDashboard() {
   return useQuery({ ...teacherDashboardQuery(selectedSchoolId), select: asTeacherDashboard });
 }
 
+const membershipIdOf = (answer: TeacherDashboardAnswer | undefined) => (answer?.hasAccess ? (answer.membership?.id ?? undefined) : undefined);
+
 /** The teacher's membership id in the selected school, from the cached dashboard (undefined until it has loaded). */
+export function currentTeacherMembershipId(queryClient: QueryClient): string | undefined {
+  const schoolId = teacherSchoolStore.getState().selectedSchoolId;
+  return membershipIdOf(queryClient.getQueryData(teacherDashboardKeys.forSchool(schoolId)));
+}
+
+/** The same, followed while the view is shown; it reads the cache only and never asks the server. */
 export function useCurrentTeacherMembershipId(): string | undefined {
-  const { data } = useTeacherDashboard();
-  return data?.hasAccess ? (data.membership?.id ?? undefined) : undefined;
+  const { selectedSchoolId } = useTeacherSchool();
+  const { data } = useQuery({ ...teacherDashboardQuery(selectedSchoolId), enabled: false });
+  return membershipIdOf(data);
 }
