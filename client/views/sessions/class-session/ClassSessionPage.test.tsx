@@ -188,3 +188,13 @@ describe('class session offline', () => {
     expect(server.seen.filter((r) => r.method !== 'GET')).toHaveLength(0);
   });
 });
+
+it('saves the notes typed just before leaving the view', async () => {
+  const user = userEvent.setup();
+  const server = onlineServer();
+  const { unmount } = open();
+  await user.type(await screen.findByLabelText('Notions abordées'), 'Fractions');
+  unmount();
+  await waitFor(() => expect(server.calls('PATCH /api/sessions/42')).toHaveLength(1));
+  expect(bodies(server.calls('PATCH /api/sessions/42'))).toEqual([{ lessonContent: 'Fractions' }]);
+});
