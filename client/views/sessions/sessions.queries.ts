@@ -62,6 +62,11 @@ export function useSetProgramItems(sessionId: string, classroomId: string, cours
   const queryClient = useQueryClient();
   return useMutation({
     mutationFn: (itemIds: string[]) => setSessionProgramItems(sessionId, itemIds),
-    onSuccess: (program: SubjectProgram) => queryClient.setQueryData(sessionKeys.program(classroomId, courseId), program),
+    onSuccess: (answer) => {
+      const key = sessionKeys.program(classroomId, courseId);
+      // The answer is the updated programme; a server that answers only the ids kept is read again.
+      if (Array.isArray((answer as Partial<SubjectProgram>).items)) queryClient.setQueryData(key, answer as SubjectProgram);
+      else return queryClient.invalidateQueries({ queryKey: key });
+    },
   });
 }

@@ -17,8 +17,13 @@ export function getSession(sessionId: string): Promise<ClassSession> {
   return apiClient.get(`/api/sessions/${id(sessionId)}`, plainJson);
 }
 
-export function listClassStudents(classroomId: string): Promise<{ items: ClassStudent[] }> {
-  return apiClient.get(`/api/classrooms/${id(classroomId)}/students`, plainJson);
+/**
+ * The class roster; with a slot, the students of that slot's roll call (its sub-group, or every class of a
+ * joint course).
+ */
+export function listClassStudents(classroomId: string, timetableId?: string): Promise<{ items: ClassStudent[] }> {
+  const query = timetableId ? `?timetableId=${id(timetableId)}` : '';
+  return apiClient.get(`/api/classrooms/${id(classroomId)}/students${query}`, plainJson);
 }
 
 export interface SessionChanges {
@@ -45,8 +50,8 @@ export async function getCourseProgram(classroomId: string, courseId: string): P
   return answer.program;
 }
 
-/** Sets the programme items this session covered; answers the updated programme. */
-export function setSessionProgramItems(sessionId: string, itemIds: string[]): Promise<SubjectProgram> {
+/** Sets the programme items this session covered; answers the updated programme (or only the ids kept). */
+export function setSessionProgramItems(sessionId: string, itemIds: string[]): Promise<SubjectProgram | { itemIds: string[] }> {
   return apiClient.put(`/api/sessions/${id(sessionId)}/program-items`, { itemIds }, { ...plainJson, skipOfflineQueue: true });
 }
 

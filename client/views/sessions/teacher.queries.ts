@@ -9,12 +9,15 @@ export const ROSTER_FRESH_MS = 30 * 60 * 1000;
 export const classroomStudentsKeys = {
   all: ['classroom-students'] as const,
   classroom: (classroomId: string) => ['classroom-students', classroomId] as const,
+  /** The roll call of one slot of the class: refreshing the class refreshes it too. */
+  slot: (classroomId: string, timetableId: string) => ['classroom-students', classroomId, timetableId] as const,
 };
 
-export function classroomStudentsQuery(classroomId: string) {
+/** The roster of a class, or of one of its slots when `timetableId` is given. */
+export function classroomStudentsQuery(classroomId: string, timetableId?: string) {
   return queryOptions({
-    queryKey: classroomStudentsKeys.classroom(classroomId),
-    queryFn: async () => (await listClassStudents(classroomId)).items ?? [],
+    queryKey: timetableId ? classroomStudentsKeys.slot(classroomId, timetableId) : classroomStudentsKeys.classroom(classroomId),
+    queryFn: async () => (await listClassStudents(classroomId, timetableId)).items ?? [],
     staleTime: ROSTER_FRESH_MS,
   });
 }

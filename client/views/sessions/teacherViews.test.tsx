@@ -60,7 +60,7 @@ afterEach(() => {
 });
 
 describe('teacher dashboard', () => {
-  it("greets, counts, lists today's lessons with their state, and keeps every class roster on the device", async () => {
+  it("greets, counts, lists today's lessons with their state, and keeps the roll call of every slot on the device", async () => {
     at('2026-01-05T09:59:00');
     const server = fakeServer({ 'GET /api/dashboard/teacher': json(dashboard), 'GET /api/classrooms/': json(rosterAnswer) });
     renderScreen(<TeacherDashboardPage />, { path: '/enseignant/dashboard', session: teacher });
@@ -75,7 +75,15 @@ describe('teacher dashboard', () => {
       '15:00 - 17:00Mathématiques5ème BA venir',
       '17:00 - 18:00Mathématiques5ème B - RattrapageRattrapage',
     ]);
-    await waitFor(() => expect(server.calls('GET /api/classrooms/').map((r) => new URL(r.url).pathname).sort()).toEqual(['/api/classrooms/c1/students', '/api/classrooms/c2/students']));
+    const asked = () => server.calls('GET /api/classrooms/').map((r) => `${new URL(r.url).pathname}${new URL(r.url).search}`).sort();
+    await waitFor(() =>
+      expect(asked()).toEqual([
+        '/api/classrooms/c1/students?timetableId=s-now',
+        '/api/classrooms/c1/students?timetableId=s-past',
+        '/api/classrooms/c1/students?timetableId=s-tue',
+        '/api/classrooms/c2/students?timetableId=s-next',
+      ]),
+    );
   });
 
   it('says so when the teacher has no access to the school', async () => {

@@ -34,14 +34,14 @@ afterEach(() => {
   vi.clearAllMocks();
 });
 
-function onlineServer(session: object = sessionAnswer) {
+function onlineServer(session: object = sessionAnswer, programItemsAnswer: object = programAnswer.program) {
   return fakeServer({
     'POST /api/sessions/start': json(session),
     'GET /api/classrooms/c1/students': json(rosterAnswer),
     'GET /api/classrooms/c1/courses/k1/program': json(programAnswer),
     'PATCH /api/sessions/42/attendances': json({}),
     'PATCH /api/sessions/42': json({}),
-    'PUT /api/sessions/42/program-items': json(programAnswer.program),
+    'PUT /api/sessions/42/program-items': json(programItemsAnswer),
   });
 }
 
@@ -90,13 +90,14 @@ describe('class session online', () => {
     ]);
   });
 
-  it('lists the class roster with the server marks and sums them up', async () => {
-    onlineServer();
+  it("lists the slot's roster with the server marks and sums them up", async () => {
+    const server = onlineServer();
     open();
     expect(await screen.findByTestId('roll-call-summary')).toHaveTextContent('2 non marqués · 1 P · 0 A · 0 R · 3 élèves');
     expect(screen.queryByText(/Ailleurs/)).toBeNull();
     expect(screen.getByText('6ème A • 08:00 - 10:00')).toBeInTheDocument();
     expect(screen.getByText('En cours')).toBeInTheDocument();
+    expect(new URL(server.calls('GET /api/classrooms/c1/students')[0].url).searchParams.get('timetableId')).toBe('t1');
   });
 
   it('closes only when complete: every student first, then the session, and goes back to the timetable', async () => {
@@ -150,6 +151,16 @@ describe('class session online', () => {
     await user.click(screen.getByRole('button', { name: /Addition/ }));
     await waitFor(() => expect(server.calls('PUT /api/sessions/42/program-items')).toHaveLength(1));
     expect(bodies(server.calls('PUT /api/sessions/42/program-items'))).toEqual([{ itemIds: ['l3'] }]);
+  });
+
+  it('reads the programme again when the server answers only the ids it kept', async () => {
+    const user = userEvent.setup();
+    const server = onlineServer(sessionAnswer, { sessionId: '42', itemIds: ['l3'] });
+    open();
+    await user.click(await screen.findByRole('button', { name: /Nombres décimaux/ }));
+    await user.click(screen.getByRole('button', { name: /Addition/ }));
+    await waitFor(() => expect(server.calls('GET /api/classrooms/c1/courses/k1/program')).toHaveLength(2));
+    expect(screen.getByRole('button', { name: /Comparaison/ })).toBeInTheDocument();
   });
 });
 

@@ -60,7 +60,7 @@ export function useClassSession(params: SessionParams) {
     mounted.current = true;
     if (!opened.current) {
       opened.current = true;
-      const query = classroomStudentsQuery(params.classroomId);
+      const query = classroomStudentsQuery(params.classroomId, params.timetableId || undefined);
       const roster: RosterSource = {
         cached: () => queryClient.getQueryData(query.queryKey),
         fetch: () => queryClient.fetchQuery({ ...query, staleTime: 0 }),

@@ -3,11 +3,15 @@ import { useQueryClient } from '@tanstack/react-query';
 import { classroomStudentsQuery } from '../teacher.queries';
 import type { TeacherSlot } from '../sessions.types';
 
-/** Keeps the roster of every class of the timetable saved on this device, so that a session can start offline. */
+/**
+ * Keeps the roll call of every slot of the timetable saved on this device (its class, its sub-group or the
+ * classes of its joint course), so that a session can start offline.
+ */
 export function useRosterPreload(timetable: TeacherSlot[] | undefined) {
   const queryClient = useQueryClient();
   useEffect(() => {
-    const ids = new Set((timetable ?? []).map((s) => s.classroom?.id).filter((id): id is string => !!id));
-    for (const id of ids) void queryClient.prefetchQuery(classroomStudentsQuery(id));
+    for (const slot of timetable ?? []) {
+      if (slot.classroom?.id) void queryClient.prefetchQuery(classroomStudentsQuery(slot.classroom.id, slot.id));
+    }
   }, [timetable, queryClient]);
 }
