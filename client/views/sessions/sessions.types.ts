@@ -1,5 +1,5 @@
 import type { TeacherDashboardAnswer } from '@/core/context';
-import type { TimetableEntry } from '@/views/pedagogy/timetable.types';
+import type { TimetableEntry } from '@/views/pedagogy';
 
 export type AttendanceStatus = 'present' | 'absent' | 'late' | 'unmarked';
 export type SessionStatus = 'in_progress' | 'completed' | 'cancelled';

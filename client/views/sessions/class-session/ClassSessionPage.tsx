@@ -1,4 +1,4 @@
-import { useMemo } from 'react';
+import { useState } from 'react';
 import { useSearchParams } from 'react-router';
 import { usePageTitle } from '@/core/navigation/titleStore';
 import { useNetworkStatus } from '@/core/offline';
@@ -16,13 +16,14 @@ import { useClassSession } from './useClassSession';
 
 const PARAM_NAMES = ['timetableId', 'classroomId', 'courseId', 'courseName', 'classroomName', 'startTime', 'endTime', 'sessionId'] as const;
 
+/** The address parameters, read once: the view runs the session it was opened for. */
 function useSessionParams(): SessionParams {
   const [search] = useSearchParams();
-  // Read once: the view runs the session it was opened for.
-  return useMemo(() => {
-    const params = Object.fromEntries(PARAM_NAMES.map((name) => [name, search.get(name) ?? ''])) as Omit<SessionParams, 'date'>;
-    return { ...params, date: search.get('date') || schoolToday() };
-  }, []);
+  const [params] = useState<SessionParams>(() => {
+    const read = Object.fromEntries(PARAM_NAMES.map((name) => [name, search.get(name) ?? ''])) as Omit<SessionParams, 'date'>;
+    return { ...read, date: search.get('date') || schoolToday() };
+  });
+  return params;
 }
 
 /** One lesson from its start to its close: times, roll call, programme covered and notions taught; works offline. */

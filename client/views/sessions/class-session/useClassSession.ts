@@ -54,44 +54,46 @@ export function useClassSession(params: SessionParams) {
   const updateAttendances = useUpdateAttendances();
   const closeSession = useCloseSession();
 
+  // Opened once per visit, with the address the view was opened for.
+  const opening = useRef(params);
   const mounted = useRef(false);
   const opened = useRef(false);
   useEffect(() => {
     mounted.current = true;
     if (!opened.current) {
       opened.current = true;
-      const query = classroomStudentsQuery(params.classroomId, params.timetableId || undefined);
+      const address = opening.current;
+      const query = classroomStudentsQuery(address.classroomId, address.timetableId || undefined);
       const roster: RosterSource = {
         cached: () => queryClient.getQueryData(query.queryKey),
         fetch: () => queryClient.fetchQuery({ ...query, staleTime: 0 }),
       };
-      void openClassSession(params, roster).then((opening) => {
+      void openClassSession(address, roster).then((result) => {
         if (!mounted.current) return;
-        if (opening.kind === 'failed') {
-          toast.error(opening.message);
-          setPhase(opening);
-        } else if (opening.kind === 'no-roster') {
+        if (result.kind === 'failed') {
+          toast.error(result.message);
+          setPhase(result);
+        } else if (result.kind === 'no-roster') {
           toast.error(NO_ROSTER_TEXT);
-          setPhase(opening);
+          setPhase(result);
         } else {
           const next: Working = {
-            mode: opening.mode,
-            clientId: opening.mode === 'offline' ? opening.clientId : undefined,
-            session: opening.session,
-            draft: draftOf(opening.session),
+            mode: result.mode,
+            clientId: result.mode === 'offline' ? result.clientId : undefined,
+            session: result.session,
+            draft: draftOf(result.session),
           };
           current.current = next;
           setWorking(next);
           setPhase({ kind: 'ready' });
-          if (opening.mode === 'offline' && opening.createdOffline) toast.success(CREATED_OFFLINE_TEXT, { duration: 2000 });
+          if (result.mode === 'offline' && result.createdOffline) toast.success(CREATED_OFFLINE_TEXT, { duration: 2000 });
         }
       });
     }
     return () => {
       mounted.current = false;
     };
-    // Opened once per visit: the address does not change while the view is shown.
-  }, []);
+  }, [queryClient]);
 
   /** Applies an edit to the screen; answers the new state, or nothing once the session is closed. */
   const edit = useCallback((change: (draft: SessionDraft) => SessionDraft): Working | null => {
