@@ -1,7 +1,6 @@
 import { queryOptions, useMutation, useQueryClient } from '@tanstack/react-query';
 import {
   getCourseProgram,
-  getSession,
   setSessionProgramItems,
   updateAttendances,
   updateSession,
@@ -11,14 +10,9 @@ import {
 import type { SubjectProgram } from './sessions.types';
 
 export const sessionKeys = {
-  all: ['class-session'] as const,
-  detail: (sessionId: string) => ['class-session', sessionId] as const,
+  /** The programme of a class's course, as a session shows it. */
   program: (classroomId: string, courseId: string) => ['course-program', classroomId, courseId] as const,
 };
-
-export function sessionQuery(sessionId: string) {
-  return queryOptions({ queryKey: sessionKeys.detail(sessionId), queryFn: () => getSession(sessionId), staleTime: 0 });
-}
 
 export function courseProgramQuery(classroomId: string, courseId: string) {
   return queryOptions({
@@ -47,13 +41,11 @@ export interface CloseSessionInput {
 
 /** Closing online: every marked student first, then the session with its final values. */
 export function useCloseSession() {
-  const queryClient = useQueryClient();
   return useMutation({
     mutationFn: async ({ sessionId, attendances, changes }: CloseSessionInput) => {
       await updateAttendances(sessionId, attendances);
       await updateSession(sessionId, changes);
     },
-    onSuccess: (_answer, { sessionId }) => queryClient.invalidateQueries({ queryKey: sessionKeys.detail(sessionId) }),
   });
 }
 
