@@ -1,0 +1,59 @@
+import { useMemo } from 'react';
+import { Label, Select, SelectContent, SelectItem, SelectTrigger, SelectValue } from '@/shared/ui';
+import { useTeacherDashboard } from './teacher.queries';
+import { teacherClasses } from './teacherRules';
+import { Skeleton } from './Skeleton';
+
+export interface ClassCourseSelectorProps {
+  classroomId: string;
+  courseId: string;
+  onClassroomChange: (classroomId: string) => void;
+  onCourseChange: (courseId: string) => void;
+}
+
+/**
+ * The teacher's classes (from his timetable, by full name) and the courses he teaches in the chosen one.
+ * It clears nothing itself: each view decides what a change of class resets.
+ */
+export function ClassCourseSelector({ classroomId, courseId, onClassroomChange, onCourseChange }: ClassCourseSelectorProps) {
+  const { data, isLoading } = useTeacherDashboard();
+  const classes = useMemo(() => teacherClasses(data?.timetable ?? []), [data?.timetable]);
+  if (isLoading) return <Skeleton className="h-10" count={2} />;
+  const chosen = classes.find((c) => c.id === classroomId);
+  return (
+    <div className="grid gap-4 sm:grid-cols-2">
+      <div className="space-y-1.5">
+        <Label htmlFor="class-course-classroom">Classe</Label>
+        <Select value={classroomId || undefined} onValueChange={onClassroomChange}>
+          <SelectTrigger id="class-course-classroom">
+            <SelectValue placeholder="Sélectionner une classe" />
+          </SelectTrigger>
+          <SelectContent>
+            {classes.map((c) => (
+              <SelectItem key={c.id} value={c.id}>
+                {c.fullName}
+              </SelectItem>
+            ))}
+          </SelectContent>
+        </Select>
+      </div>
+      {chosen && chosen.courses.length > 0 && (
+        <div className="space-y-1.5">
+          <Label htmlFor="class-course-course">Cours</Label>
+          <Select value={courseId || undefined} onValueChange={onCourseChange}>
+            <SelectTrigger id="class-course-course">
+              <SelectValue placeholder="Sélectionner un cours" />
+            </SelectTrigger>
+            <SelectContent>
+              {chosen.courses.map((k) => (
+                <SelectItem key={k.id} value={k.id}>
+                  {k.name}
+                </SelectItem>
+              ))}
+            </SelectContent>
+          </Select>
+        </div>
+      )}
+    </div>
+  );
+}
