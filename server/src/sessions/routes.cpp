@@ -18,6 +18,21 @@ void registerSessionRoutes(http::Router& r) {
     // Monitoring by the school's staff.
     r.get("/api/session-monitoring/context", monitoringContext);
     r.get("/api/schools/{schoolId}/sessions", schoolSessions);
+    // Extra sessions and session cancellations: the teacher asks, the follow-up staff decide.
+    r.get("/api/extra-sessions", listExtraSessions);
+    r.post("/api/extra-sessions", createExtraSession);
+    r.patch("/api/extra-sessions/{requestId}", updateExtraSession);
+    r.post("/api/extra-sessions/{requestId}/cancel", withdrawExtraSession);
+    r.post("/api/extra-sessions/{requestId}/approve", approveExtraSession);
+    r.post("/api/extra-sessions/{requestId}/reject", rejectExtraSession);
+    r.get("/api/schools/{schoolId}/extra-sessions", schoolExtraSessions);
+    r.get("/api/session-cancellations", listSessionCancellations);
+    r.post("/api/session-cancellations", createSessionCancellation);
+    r.put("/api/session-cancellations/{requestId}", updateSessionCancellation);
+    r.post("/api/session-cancellations/{requestId}/cancel", withdrawSessionCancellation);
+    r.post("/api/session-cancellations/{requestId}/approve", approveSessionCancellation);
+    r.post("/api/session-cancellations/{requestId}/reject", rejectSessionCancellation);
+    r.get("/api/schools/{schoolId}/session-cancellations", schoolSessionCancellations);
 }
 
 }  // namespace norbela::classsessions
