@@ -31,7 +31,7 @@ export function DaySlotsCard({ schoolId, membershipId, day, sessions }: { school
           const session = sessions.find((s) => s.timetableId === slot.id);
           const badge = session && (STATUS_BADGE[session.status] ?? STATUS_BADGE.in_progress);
           return (
-            <div key={slot.id} className="flex items-center justify-between gap-3 rounded-lg border border-slate-200 p-3">
+            <div key={slot.id} data-testid="day-slot" className="flex items-center justify-between gap-3 rounded-lg border border-slate-200 p-3">
               <span className="text-sm">{slotText(slot)}</span>
               {badge ? (
                 <Badge variant={badge.variant}>{badge.label}</Badge>

@@ -41,6 +41,7 @@ export function MonitoringFilters(props: {
             value={state.membershipId}
             onChange={(membershipId) => onChange({ membershipId })}
             placeholder="Tous les enseignants"
+            ariaLabel="Enseignant"
             className="w-64"
           />
         </div>

@@ -22,7 +22,6 @@ export function SessionMonitoringPage() {
   }
   return (
     <div className="space-y-6">
-      <h1 className="text-2xl font-bold text-slate-900">Suivi des séances</h1>
       <MonitoringFilters schools={m.schools} schoolId={m.schoolId} onSchoolChange={m.changeSchool} state={m.filters} onChange={m.changeFilters} />
       {m.filters.mode === 'day' && m.filters.membershipId && (
         <DaySlotsCard schoolId={m.schoolId} membershipId={m.filters.membershipId} day={m.filters.anchor} sessions={m.sessions.data ?? []} />

@@ -27,7 +27,6 @@ export function TeacherSessionHistoryPage() {
   const stats = history.data?.statistics;
   return (
     <div className="space-y-6">
-      <h1 className="text-2xl font-bold text-slate-900">Historique des séances</h1>
       <div className="flex flex-wrap items-center gap-3">
         <SegmentedFilter
           label="Période"

@@ -19,7 +19,7 @@ export interface RequestCardProps {
 export function RequestCard({ request, date, badges, commentLabel, withdrawLabel, onEdit, onWithdraw }: RequestCardProps) {
   const times = request.startTime && request.endTime ? `${hhmm(request.startTime)} - ${hhmm(request.endTime)}` : null;
   return (
-    <Card>
+    <Card data-testid="request-card">
       <CardContent className="space-y-2 pt-5">
         <div className="flex flex-wrap items-center gap-2">
           <h3 className="font-semibold text-slate-900">{request.course?.name}</h3>

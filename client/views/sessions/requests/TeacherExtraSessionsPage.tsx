@@ -26,7 +26,6 @@ export function TeacherExtraSessionsPage() {
   return (
     <>
       <TeacherRequestsFrame
-        title="Séances supplémentaires"
         newLabel="Nouvelle demande"
         onNew={() => open(null)}
         loading={isLoading || list.isLoading}

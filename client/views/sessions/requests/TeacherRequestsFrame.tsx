@@ -2,12 +2,11 @@ import type { ReactNode } from 'react';
 import { Plus } from 'lucide-react';
 import { Button, Card, CardContent } from '@/shared/ui';
 
-/** The frame of the two teacher request views: title, the new-request button, then the cards or the empty text. */
-export function TeacherRequestsFrame(props: { title: string; newLabel: string; onNew: () => void; loading: boolean; empty: string; count: number; children: ReactNode }) {
+/** The frame of the two teacher request views (the top bar shows their title): the new-request button, then the cards or the empty text. */
+export function TeacherRequestsFrame(props: { newLabel: string; onNew: () => void; loading: boolean; empty: string; count: number; children: ReactNode }) {
   return (
     <div className="space-y-6">
-      <div className="flex flex-wrap items-center justify-between gap-3">
-        <h1 className="text-2xl font-bold text-slate-900">{props.title}</h1>
+      <div className="flex flex-wrap items-center justify-end gap-3">
         <Button onClick={props.onNew}>
           <Plus aria-hidden className="size-4" />
           {props.newLabel}

@@ -25,7 +25,6 @@ export function TeacherSessionCancellationsPage() {
   return (
     <>
       <TeacherRequestsFrame
-        title="Annulations de séances"
         newLabel="Demander une annulation"
         onNew={() => open(null)}
         loading={isLoading || list.isLoading}
