@@ -14,10 +14,10 @@ export function RequestField({ id, label, children }: { id: string; label: strin
   );
 }
 
-/** A select of the request forms ("" = nothing chosen, the placeholder shows). */
+/** A select of the request forms ("" = nothing chosen: Radix shows the placeholder again, also after a choice is emptied). */
 export function RequestSelect(props: { id: string; value: string; onChange: (value: string) => void; placeholder: string; options: Array<{ value: string; label: string }> }) {
   return (
-    <Select value={props.value || undefined} onValueChange={props.onChange}>
+    <Select value={props.value} onValueChange={props.onChange}>
       <SelectTrigger id={props.id} className="w-full">
         <SelectValue placeholder={props.placeholder} />
       </SelectTrigger>
