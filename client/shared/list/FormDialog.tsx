@@ -23,6 +23,8 @@ export interface FormDialogProps {
   /** Hides the submit button (a notice instead of a form). */
   hideSubmit?: boolean;
   submitDisabled?: boolean;
+  /** A red submit button (a refusal, a removal). */
+  destructive?: boolean;
   size?: DialogContentProps['size'];
   children: ReactNode;
 }
@@ -72,7 +74,7 @@ export function FormDialog(props: FormDialogProps) {
               {props.hideSubmit ? 'Fermer' : cancelLabel}
             </Button>
             {!props.hideSubmit && (
-              <Button type="submit" loading={busy && !busyLabel} disabled={busy || props.submitDisabled}>
+              <Button type="submit" variant={props.destructive ? 'destructive' : 'primary'} loading={busy && !busyLabel} disabled={busy || props.submitDisabled}>
                 {busy && busyLabel ? busyLabel : submitLabel}
               </Button>
             )}

@@ -82,6 +82,27 @@ void markAttendances(store::Connection& db, const SessionRef& s, const json::arr
 
 std::string checkLabel(const std::string& status);
 
+// Teacher requests (extra sessions, session cancellations): the membership a request speaks for.
+struct RequestOwner {
+    std::int64_t membershipId = 0, schoolId = 0, userId = 0;
+};
+// The membership named by a query or body (400 when absent, 404 when unknown).
+RequestOwner membershipOwner(http::Context& ctx, std::optional<std::int64_t> membershipId);
+// Reads: the membership's own user, or the school's session follow-up staff (403 otherwise).
+void requireRequestReader(http::Context& ctx, const RequestOwner& owner);
+// Filing, editing, withdrawing: only the teacher of that membership (403 otherwise).
+void requireRequestAuthor(http::Context& ctx, std::int64_t schoolId, std::int64_t membershipId);
+// The reason (required, 500 characters at most) and the optional description (2000 at most): 422.
+void requireRequestTexts(const std::string& reason, const std::optional<std::string>& description);
+// The direction's `comment` of a decision, trimmed (empty = none); required for a rejection (422).
+std::optional<std::string> decisionComment(http::Context& ctx, bool required);
+// Notifies the school's founders, directors, principals and deans.
+void notifyDirection(store::Connection& db, std::int64_t schoolId, const std::string& type, const std::string& title,
+                     const std::string& message, const std::string& link, std::int64_t now);
+// "2027-02-10" -> "10/02/2027".
+std::string displayDate(const std::string& isoDate);
+inline constexpr const char* kRequestDecided = "Cette demande a déjà été traitée.";
+
 // Handlers (registered in routes.cpp).
 http::Response startSession(http::Context& ctx);
 http::Response readSession(http::Context& ctx);
@@ -94,5 +115,19 @@ http::Response monitoringContext(http::Context& ctx);
 http::Response schoolSessions(http::Context& ctx);
 http::Response startOnBehalf(http::Context& ctx);
 http::Response completedSessions(http::Context& ctx);
+http::Response listExtraSessions(http::Context& ctx);
+http::Response createExtraSession(http::Context& ctx);
+http::Response updateExtraSession(http::Context& ctx);
+http::Response withdrawExtraSession(http::Context& ctx);
+http::Response schoolExtraSessions(http::Context& ctx);
+http::Response approveExtraSession(http::Context& ctx);
+http::Response rejectExtraSession(http::Context& ctx);
+http::Response listSessionCancellations(http::Context& ctx);
+http::Response createSessionCancellation(http::Context& ctx);
+http::Response updateSessionCancellation(http::Context& ctx);
+http::Response withdrawSessionCancellation(http::Context& ctx);
+http::Response schoolSessionCancellations(http::Context& ctx);
+http::Response approveSessionCancellation(http::Context& ctx);
+http::Response rejectSessionCancellation(http::Context& ctx);
 
 }  // namespace norbela::classsessions

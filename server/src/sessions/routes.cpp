@@ -30,6 +30,25 @@ void registerRoutes(http::Router& r, const Settings&) {
     r.get("/api/session-monitoring/context", http::signedIn("the caller's own follow-up schools"),
           monitoringContext);
     r.get("/api/schools/{schoolId}/sessions", http::schoolRoles("schoolId", SessionFollowUpRoles), schoolSessions);
+    // Extra sessions and session cancellations: the teacher asks, the follow-up staff decide.
+    const auto ownRequests = http::fusedRoles(TeacherRoles, "the teacher of the membership named, in its school");
+    const auto requestOwner = http::fusedRoles(TeacherRoles, "the request's own teacher, in the request's school");
+    const auto decide = http::fusedRoles(SessionFollowUpRoles, "in the request's school");
+    const auto schoolRequests = http::schoolRoles("schoolId", SessionFollowUpRoles);
+    r.get("/api/extra-sessions", ownRequests, listExtraSessions);
+    r.post("/api/extra-sessions", ownRequests, createExtraSession);
+    r.patch("/api/extra-sessions/{requestId}", requestOwner, updateExtraSession);
+    r.post("/api/extra-sessions/{requestId}/cancel", requestOwner, withdrawExtraSession);
+    r.post("/api/extra-sessions/{requestId}/approve", decide, approveExtraSession);
+    r.post("/api/extra-sessions/{requestId}/reject", decide, rejectExtraSession);
+    r.get("/api/schools/{schoolId}/extra-sessions", schoolRequests, schoolExtraSessions);
+    r.get("/api/session-cancellations", ownRequests, listSessionCancellations);
+    r.post("/api/session-cancellations", ownRequests, createSessionCancellation);
+    r.put("/api/session-cancellations/{requestId}", requestOwner, updateSessionCancellation);
+    r.post("/api/session-cancellations/{requestId}/cancel", requestOwner, withdrawSessionCancellation);
+    r.post("/api/session-cancellations/{requestId}/approve", decide, approveSessionCancellation);
+    r.post("/api/session-cancellations/{requestId}/reject", decide, rejectSessionCancellation);
+    r.get("/api/schools/{schoolId}/session-cancellations", schoolRequests, schoolSessionCancellations);
 }
 
 }  // namespace norbela::classsessions

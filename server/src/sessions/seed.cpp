@@ -1,6 +1,7 @@
 // Demo sessions of the demo teacher (Complexe Scolaire Les Lauriers): slots of today under way and
 // to come (relative to the school's today, Monday to Saturday), three weeks of completed sessions
-// with their roll call, an approved extra session this week and a cancelled occurrence to come.
+// with their roll call, his extra-session and cancellation requests (pending and decided) and the
+// occurrence to come that one of them cancelled.
 // Skipped when he already has sessions.
 #include <iostream>
 
@@ -34,10 +35,14 @@ constexpr const char* kAttend =
 constexpr const char* kExtra =
     "INSERT INTO extra_session_requests (school_id, academic_year_id, membership_id, classroom_id, course_id, type, "
     "proposed_date, start_minute, end_minute, reason, description, status, admin_comment, created_at, updated_at) "
-    "VALUES ($1, $2, $3, $4, $5, $6, $7, $8, $9, $10, NULL, 'approved', $11, $12, $12)";
+    "VALUES ($1, $2, $3, $4, $5, $6, $7, $8, $9, $10, NULL, $11, $12, $13, $13)";
 constexpr const char* kCancel =
     "INSERT INTO cancelled_occurrences (school_id, timetable_entry_id, session_date, reason, created_at) "
     "VALUES ($1, $2, $3, $4, $5)";
+constexpr const char* kCancelRequest =
+    "INSERT INTO session_cancellation_requests (school_id, academic_year_id, membership_id, timetable_entry_id, "
+    "main_entry_id, session_date, reason, description, status, admin_comment, created_at, updated_at) "
+    "VALUES ($1, $2, $3, $4, $4, $5, $6, NULL, $7, $8, $9, $9)";
 
 const char* const kNotions[] = {
     "Les états de la matière : solide, liquide, gazeux. Expériences de changement d'état.",
@@ -119,21 +124,42 @@ void seedDemo(Services& services) {
             }
         }
 
-        // An approved make-up lesson on the Saturday of this week, and the next occurrence of his first
-        // slot after today cancelled.
+        // Requests of the teacher: an approved make-up lesson on the Saturday of this week, a pending tutorial
+        // and a rejected make-up next week; the next occurrence of one of his slots cancelled at his request,
+        // another one asked for, and a refused one.
         if (!taught.empty()) {
             auto [classId, courseId] = taught.front();
             auto course = db.one(kCourseName, {courseId});
-            db.exec(kExtra, {schoolId, yearId, membershipId, classId, courseId, std::string("rattrapage"),
-                             isoDay(today - (wd - 1) + 5), std::int64_t{10 * 60}, std::int64_t{12 * 60},
-                             "Rattraper le cours de " + (course ? course->text(0) : std::string("la semaine")),
-                             std::string("Accordé : salle 12."), now});
+            auto name = course ? course->text(0) : std::string("la semaine");
+            auto saturday = today - (wd - 1) + 5;
+            auto extra = [&](const char* type, std::int64_t day, int start, const std::string& reason, const char* status,
+                             std::optional<std::string> comment) {
+                db.exec(kExtra, {schoolId, yearId, membershipId, classId, courseId, std::string(type), isoDay(day),
+                                 std::int64_t{start}, std::int64_t{start + 120}, reason, std::string(status),
+                                 store::optText(comment), now});
+            };
+            extra("rattrapage", saturday, 10 * 60, "Rattraper le cours de " + name, "approved", "Accordé : salle 12.");
+            extra("td", saturday + 7, 8 * 60, "Travaux dirigés avant le devoir de " + name, "pending", std::nullopt);
+            extra("rattrapage", saturday + 7, 14 * 60, "Rattraper la séance manquée", "rejected",
+                  "La salle est prise ce jour-là.");
         }
-        for (std::int64_t day = today + 1; day <= today + 7; ++day) {
+        int asked = 0;
+        for (std::int64_t day = today + 1; day <= today + 14 && asked < 3; ++day) {
             auto rows = db.query(kDaySlots, {membershipId, yearId, std::int64_t{weekday(day)}}).rows;
             if (rows.empty()) continue;
-            db.exec(kCancel, {schoolId, rows.front().integer(0), isoDay(day), std::string("Formation pédagogique"), now});
-            break;
+            auto slotId = rows.front().integer(0);
+            if (asked == 0) {
+                db.exec(kCancel, {schoolId, slotId, isoDay(day), std::string("Formation pédagogique"), now});
+                db.exec(kCancelRequest, {schoolId, yearId, membershipId, slotId, isoDay(day), std::string("Formation pédagogique"),
+                                         std::string("approved"), std::string("Bonne formation."), now});
+            } else if (asked == 1) {
+                db.exec(kCancelRequest, {schoolId, yearId, membershipId, slotId, isoDay(day), std::string("Rendez-vous médical"),
+                                         std::string("pending"), nullptr, now});
+            } else {
+                db.exec(kCancelRequest, {schoolId, yearId, membershipId, slotId, isoDay(day), std::string("Réunion familiale"),
+                                         std::string("rejected"), std::string("Le devoir commun a lieu ce jour-là."), now});
+            }
+            ++asked;
         }
         return true;
     });

@@ -1,7 +1,7 @@
 #pragma once
 // Class sessions and presence: the teacher's class sessions (start, roll call, notions, programme items,
-// close, offline sync), the monitoring of a school's sessions and a teacher's history, the class roster
-// and the teacher's week on his dashboard.
+// close, offline sync), the monitoring of a school's sessions and a teacher's history, the class roster,
+// the teacher's week on his dashboard, and the teachers' extra-session and cancellation requests.
 #include "common/settings.hpp"
 #include "http/router.hpp"
 
