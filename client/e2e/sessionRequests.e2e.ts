@@ -49,7 +49,7 @@ test('a teacher asks for a cancellation, the direction confirms it, and the slot
   const dialog = director.getByRole('dialog');
   await expect(dialog).toContainText('La séance sera annulée et les parents des élèves seront notifiés (in-app + email).');
   await dialog.getByRole('button', { name: "Confirmer l'annulation" }).click();
-  await expect(toastWith(director, 'Annulation confirmée. Les parents seront notifiés.')).toBeVisible();
+  await expect(toastWith(director, 'Annulation confirmee. Les parents seront notifies.')).toBeVisible();
   await expect(row).toContainText('Confirmee');
 
   // In the monitoring of that day, the teacher's slot shows as cancelled instead of offering a start.
