@@ -1,26 +1,13 @@
-import { useMutation, useQueryClient, type UseMutationOptions } from '@tanstack/react-query';
 import { directorDashboardKeys } from '@/core/context';
+import { useWrite, type WriteOptions } from '@/core/cache';
 import { acceptMembershipRequest, refuseMembershipRequest } from './membershipRequests.service';
 
-type Options = Omit<UseMutationOptions<unknown, Error, string>, 'mutationFn'>;
-
-function useDecision(mutationFn: (id: string) => Promise<unknown>, options: Options = {}) {
-  const queryClient = useQueryClient();
-  const { onSuccess, ...rest } = options;
-  return useMutation<unknown, Error, string>({
-    ...rest,
-    mutationFn,
-    onSuccess: async (...args) => {
-      await queryClient.invalidateQueries({ queryKey: directorDashboardKeys.all });
-      await onSuccess?.(...args);
-    },
-  });
-}
+type Options = WriteOptions<unknown, string>;
 
 export function useAcceptMembershipRequest(options?: Options) {
-  return useDecision(acceptMembershipRequest, options);
+  return useWrite({ mutationFn: acceptMembershipRequest, refresh: () => [directorDashboardKeys.all] }, options);
 }
 
 export function useRefuseMembershipRequest(options?: Options) {
-  return useDecision(refuseMembershipRequest, options);
+  return useWrite({ mutationFn: refuseMembershipRequest, refresh: () => [directorDashboardKeys.all] }, options);
 }

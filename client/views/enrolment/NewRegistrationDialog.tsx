@@ -4,7 +4,8 @@ import { Checkbox, Input, Label, Select, SelectContent, SelectItem, SelectTrigge
 import { FormDialog } from '@/shared/list';
 import { ClassroomSelect } from '@/shared/ClassroomSelect';
 import { toast } from '@/shared/toast';
-import { enrolmentKeys, schoolClassroomsQuery } from './enrolment.queries';
+import { schoolClassroomsQuery } from '@/views/pedagogy';
+import { enrolmentKeys } from './enrolment.queries';
 import { createRegistration } from './registrations.service';
 import { emptyRegistration, registrationBody, registrationErrors, type RegistrationErrors, type RegistrationFormValues } from './registrationRules';
 import { FormField } from './FormField';

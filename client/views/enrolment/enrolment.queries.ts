@@ -1,5 +1,4 @@
 import { keepPreviousData, queryOptions } from '@tanstack/react-query';
-import { listSchoolClassrooms } from './classrooms.service';
 import { getPaymentSummary, getRegistrationSchedule, listActiveRegistrations, listRegistrations, type RegistrationListParams } from './registrations.service';
 import { listCashierPayments, listPaymentMethods, listSchoolPayments, type PaymentListParams } from './payments.service';
 
@@ -18,13 +17,18 @@ export const enrolmentKeys = {
     ['registrations', schoolId, yearId, status, search, page] as const,
   paymentSummary: (registrationId: string) => ['payment-summary', registrationId] as const,
   registrationSchedule: (registrationId: string) => ['registration-schedule', registrationId] as const,
-  classrooms: (schoolId: string) => ['classrooms', schoolId, 'all'] as const,
   cashierPayments: ['cashier-payments'] as const,
+  cashierPaymentList: (p: PaymentListParams & { schoolId?: string }) => ['cashier-payments', p.schoolId, p.yearId, p.status, p.method, p.search, p.page] as const,
   schoolPayments: ['school-payments'] as const,
+  schoolPaymentList: (schoolId: string, p: PaymentListParams) => ['school-payments', schoolId, p.yearId, p.status, p.method, p.search, p.page] as const,
   payments: ['payments'] as const,
   paymentMethods: (schoolId: string, yearId?: string) => ['payment-methods', schoolId, yearId] as const,
   /** Every active registration of a school's year, kept for finding a student offline. */
+  deskRegistrationIndex: ['payment-registration-index'] as const,
   deskRegistrations: (schoolId: string, yearId: string | undefined) => ['payment-registration-index', schoolId, yearId] as const,
+  /** Every answer of the desk's student search, and those of one school's year. */
+  registrationSearches: ['payment-registration-search'] as const,
+  registrationSearchesOf: (schoolId: string, yearId: string | undefined) => ['payment-registration-search', schoolId, yearId] as const,
   registrationSearch: (schoolId: string, yearId: string | undefined, level: string, classroom: string, search: string, page: number) =>
     ['payment-registration-search', schoolId, yearId, level, classroom, search, page] as const,
 };
@@ -45,17 +49,6 @@ export function paymentSummaryQuery(registrationId: string) {
 
 export function registrationScheduleQuery(registrationId: string) {
   return queryOptions({ queryKey: enrolmentKeys.registrationSchedule(registrationId), queryFn: () => getRegistrationSchedule(registrationId), ...deskData });
-}
-
-/** Classrooms of a school; `afresh` reads them again on every opening (new-registration and student dialogs). */
-export function schoolClassroomsQuery(schoolId: string, afresh = false) {
-  return queryOptions({
-    queryKey: enrolmentKeys.classrooms(schoolId),
-    queryFn: () => listSchoolClassrooms(schoolId),
-    select: (answer) => answer.items ?? [],
-    enabled: Boolean(schoolId),
-    ...(afresh ? { staleTime: 0, refetchOnMount: 'always' as const } : {}),
-  });
 }
 
 /** The methods offered for a payment of the given year (a registration's payments follow its own year). */
@@ -79,7 +72,7 @@ export function deskRegistrationsQuery(schoolId: string, yearId: string | undefi
 
 export function cashierPaymentsQuery(p: PaymentListParams & { schoolId?: string }) {
   return queryOptions({
-    queryKey: ['cashier-payments', p.schoolId, p.yearId, p.status, p.method, p.search, p.page] as const,
+    queryKey: enrolmentKeys.cashierPaymentList(p),
     queryFn: () => listCashierPayments({ ...p, limit: 20 }),
     placeholderData: keepPreviousData,
     ...deskData,
@@ -88,7 +81,7 @@ export function cashierPaymentsQuery(p: PaymentListParams & { schoolId?: string 
 
 export function schoolPaymentsQuery(schoolId: string, p: PaymentListParams) {
   return queryOptions({
-    queryKey: ['school-payments', schoolId, p.yearId, p.status, p.method, p.search, p.page] as const,
+    queryKey: enrolmentKeys.schoolPaymentList(schoolId, p),
     queryFn: () => listSchoolPayments(schoolId, { ...p, limit: 20 }),
     enabled: Boolean(schoolId && p.yearId),
     placeholderData: keepPreviousData,

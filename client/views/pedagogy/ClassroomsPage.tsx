@@ -20,7 +20,7 @@ export function ClassroomsPage() {
       label="Gestion des classes"
       icon={SchoolIcon}
       withYear={false}
-      onSchoolChange={() => void qc.invalidateQueries({ queryKey: ['classrooms'] })}
+      onSchoolChange={() => void qc.invalidateQueries({ queryKey: classroomKeys.all })}
     >
       {({ schoolId }) => <ClassroomList schoolId={schoolId} />}
     </DirectionPageFrame>

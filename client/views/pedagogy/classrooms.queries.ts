@@ -1,8 +1,11 @@
 import { keepPreviousData, queryOptions, type QueryClient } from '@tanstack/react-query';
-import { getClassroomConfig, listClassrooms, listGroupStudents, listGroups } from './classrooms.service';
+import { getClassroomConfig, listClassrooms, listGroupStudents, listGroups, listSchoolClassrooms } from './classrooms.service';
 
 export const classroomKeys = {
+  all: ['classrooms'] as const,
   classrooms: (schoolId: string) => ['classrooms', schoolId] as const,
+  /** The unpaged list of the selectors (under the school's prefix: a class write refreshes it too). */
+  options: (schoolId: string) => ['classrooms', schoolId, 'all'] as const,
   list: (schoolId: string, search: string, page: number) => ['classrooms', schoolId, { search, page }] as const,
   config: (schoolId: string) => ['classroom-config', schoolId] as const,
   schoolSeries: (schoolId: string) => ['school-series', schoolId] as const,
@@ -18,6 +21,17 @@ export function classroomListQuery(schoolId: string, search: string, page: numbe
     queryKey: classroomKeys.list(schoolId, search, page),
     queryFn: () => listClassrooms(schoolId, { page, limit: CLASSROOMS_PER_PAGE, search: search || undefined }),
     placeholderData: keepPreviousData,
+  });
+}
+
+/** Every class of a school, for selectors; `afresh` reads them again on every opening (registration dialogs). */
+export function schoolClassroomsQuery(schoolId: string | undefined, afresh = false) {
+  return queryOptions({
+    queryKey: classroomKeys.options(schoolId ?? ''),
+    queryFn: () => listSchoolClassrooms(schoolId!),
+    select: (answer) => answer.items ?? [],
+    enabled: Boolean(schoolId),
+    ...(afresh ? { staleTime: 0, refetchOnMount: 'always' as const } : {}),
   });
 }
 

@@ -1,4 +1,4 @@
-import { queryOptions } from '@tanstack/react-query';
+import { queryOptions, type QueryKey } from '@tanstack/react-query';
 import { listBankAccounts, listClassroomFees, listPaymentProviders, listRequiredDocuments, loadRegistrationSettings } from './settings.service';
 
 export const settingsKeys = {
@@ -10,16 +10,16 @@ export const settingsKeys = {
   bankAccounts: (schoolId: string) => ['bank-accounts', schoolId] as const,
 };
 
-/** Keys refreshed when the school changes on the settings page (every tab's per-school data). */
-export const SETTINGS_SCHOOL_KEYS = [
-  'registration-settings',
-  'classroom-fees',
-  'required-documents',
-  'teacher-recruitment-settings',
-  'teacher-required-documents',
-  'payroll-settings',
-  'school-payment-providers',
-  'school-series',
+/** Prefixes refreshed when the school changes on the settings page (every tab's per-school data, of any school). */
+export const SETTINGS_SCHOOL_KEYS: readonly QueryKey[] = [
+  ['registration-settings'],
+  ['classroom-fees'],
+  ['required-documents'],
+  ['teacher-recruitment-settings'],
+  ['teacher-required-documents'],
+  ['payroll-settings'],
+  ['school-payment-providers'],
+  ['school-series'],
 ];
 
 export const registrationSettingsQuery = (schoolId: string, yearId: string) =>

@@ -5,9 +5,10 @@ import { toast } from '@/shared/toast';
 import { FormDialog, errorText } from '@/shared/list';
 import { ClassroomSelect } from '@/shared/ClassroomSelect';
 import { classroomGroupsQuery, schoolClassroomsQuery } from '@/views/pedagogy';
+import { payrollSettingsQuery } from '@/views/settings';
 import { Field } from './FormField';
 import { coursesQuery } from './teachers.queries';
-import { payrollSettingsQuery, useCreateAssignment } from './teacher-assignments.queries';
+import { useCreateAssignment } from './teacher-assignments.queries';
 import { WEEK_DAYS, assignmentBody, canCreateAssignment, defaultRateFor, emptyAssignment, type AssignmentForm } from './staffRules';
 import type { SchoolTeacher } from './teacher.types';
 
@@ -29,7 +30,7 @@ export function CreateAssignmentDialog({ schoolId, yearId, teacher, open, onOpen
   const classrooms = useQuery({ ...schoolClassroomsQuery(schoolId), enabled: open });
   const groups = useQuery(classroomGroupsQuery(open && form.classroomId ? form.classroomId : undefined));
   const courses = useQuery(coursesQuery(open));
-  const settings = useQuery(payrollSettingsQuery(schoolId, yearId, open && hourly));
+  const settings = useQuery({ ...payrollSettingsQuery(schoolId, yearId), enabled: open && hourly });
   const create = useCreateAssignment(schoolId, teacher.id);
 
   const classroom = classrooms.data?.find((c) => c.id === form.classroomId);
