@@ -8,7 +8,7 @@ import { schoolClassroomsQuery } from '@/views/pedagogy';
 import { enrolmentKeys } from './enrolment.queries';
 import { createRegistration } from './registrations.service';
 import { emptyRegistration, registrationBody, registrationErrors, type RegistrationErrors, type RegistrationFormValues } from './registrationRules';
-import { FormField } from './FormField';
+import { Field } from '@/shared/form';
 
 export function NewRegistrationDialog({ open, onOpenChange, schoolId, yearId }: {
   open: boolean;
@@ -22,7 +22,7 @@ export function NewRegistrationDialog({ open, onOpenChange, schoolId, yearId }: 
   const [errors, setErrors] = useState<RegistrationErrors>({});
   const set = <K extends keyof RegistrationFormValues>(key: K) => (value: RegistrationFormValues[K]) => setV((s) => ({ ...s, [key]: value }));
   const text = (key: keyof RegistrationFormValues, label: string, options: { required?: boolean; placeholder?: string; type?: string; maxLength?: number; help?: string } = {}) => (
-    <FormField id={`reg-${key}`} label={label} required={options.required} error={errors[key]} help={options.help}>
+    <Field id={`reg-${key}`} label={label} required={options.required} error={errors[key]} help={options.help}>
       <Input
         id={`reg-${key}`}
         type={options.type ?? 'text'}
@@ -32,7 +32,7 @@ export function NewRegistrationDialog({ open, onOpenChange, schoolId, yearId }: 
         aria-invalid={Boolean(errors[key])}
         onChange={(e) => set(key)(e.target.value as never)}
       />
-    </FormField>
+    </Field>
   );
 
   const submit = async () => {
@@ -59,7 +59,7 @@ export function NewRegistrationDialog({ open, onOpenChange, schoolId, yearId }: 
       onSubmit={submit}
       size="lg"
     >
-      <FormField id="reg-classroomId" label="Classe" required error={errors.classroomId}>
+      <Field id="reg-classroomId" label="Classe" required error={errors.classroomId}>
         <ClassroomSelect
           id="reg-classroomId"
           placeholder="Sélectionner une classe"
@@ -69,7 +69,7 @@ export function NewRegistrationDialog({ open, onOpenChange, schoolId, yearId }: 
           disabled={classrooms.isLoading}
           invalid={Boolean(errors.classroomId)}
         />
-      </FormField>
+      </Field>
       <div className="grid gap-4 sm:grid-cols-2">
         {text('lastname', 'Nom', { required: true, placeholder: 'Nom de famille' })}
         {text('firstname', 'Prénom', { required: true, placeholder: 'Prénom' })}
@@ -89,7 +89,7 @@ export function NewRegistrationDialog({ open, onOpenChange, schoolId, yearId }: 
           {text('parentFirstname', 'Prénom du parent', { required: true, placeholder: 'Prénom' })}
           {text('parentPhone', 'Téléphone du parent', { required: true, placeholder: 'Téléphone' })}
           {text('parentEmail', 'Email', { type: 'email', placeholder: 'parent@exemple.com' })}
-          <FormField
+          <Field
             id="reg-parentHasSmartphone"
             label="Le parent possède-t-il un smartphone ?"
             required
@@ -105,7 +105,7 @@ export function NewRegistrationDialog({ open, onOpenChange, schoolId, yearId }: 
                 <SelectItem value="no">Non</SelectItem>
               </SelectContent>
             </Select>
-          </FormField>
+          </Field>
         </div>
       )}
     </FormDialog>

@@ -4,7 +4,7 @@ import { Link, useParams } from 'react-router';
 import { ArrowLeft, CalendarClock, Check, ClipboardList, Pencil, PlusCircle, X } from 'lucide-react';
 import { usePageTitle } from '@/core/navigation';
 import { DirectionPageFrame } from '@/core/context';
-import { Button, Card, CardContent, CardHeader, CardTitle, Input, buttonClass } from '@/shared/ui';
+import { Button, buttonClass, Card, CardContent, CardHeader, CardTitle, Input, Skeleton } from '@/shared/ui';
 import { DataTable, DateCell, MoneyCell, type Column } from '@/shared/list';
 import { enrolmentKeys, paymentSummaryQuery } from './enrolment.queries';
 import { updateStudentNumber } from './registrations.service';
@@ -44,10 +44,10 @@ function RegistrationDetail({ schoolId }: { schoolId: string }) {
   if (query.isLoading) {
     return (
       <div className="space-y-4" aria-busy>
-        <div className="h-16 animate-pulse rounded-xl bg-slate-200/70" />
+        <Skeleton className="h-16 rounded-xl bg-slate-200/70" />
         <div className="grid gap-4 lg:grid-cols-2">
-          <div className="h-48 animate-pulse rounded-xl bg-slate-200/60" />
-          <div className="h-48 animate-pulse rounded-xl bg-slate-200/60" />
+          <Skeleton className="h-48 rounded-xl bg-slate-200/60" />
+          <Skeleton className="h-48 rounded-xl bg-slate-200/60" />
         </div>
       </div>
     );

@@ -1,23 +1,7 @@
 import { useState, type KeyboardEvent } from 'react';
 import { useQuery, useQueryClient } from '@tanstack/react-query';
 import { Check, Pencil, Trash2, X } from 'lucide-react';
-import {
-  Badge,
-  Button,
-  Dialog,
-  DialogBody,
-  DialogContent,
-  DialogDescription,
-  DialogFooter,
-  DialogHeader,
-  DialogTitle,
-  Input,
-  Select,
-  SelectContent,
-  SelectItem,
-  SelectTrigger,
-  SelectValue,
-} from '@/shared/ui';
+import { Badge, Button, Dialog, DialogBody, DialogContent, DialogDescription, DialogFooter, DialogHeader, DialogTitle, Input, Select, SelectContent, SelectItem, SelectTrigger, SelectValue, Skeleton } from '@/shared/ui';
 import { toast, toastError } from '@/shared/toast';
 import { groupStudentsQuery, groupsQuery, refreshAfterGroupWrite } from './classrooms.queries';
 import { createGroup, deleteGroup, renameGroup, saveGroupStudents } from './classrooms.service';
@@ -94,7 +78,7 @@ function GroupsBody({ classroomId, onClose }: { classroomId: string; onClose: ()
         <section className="space-y-3">
           <h3 className="font-semibold text-slate-900">Groupes</h3>
           {groups.isLoading ? (
-            <div className="h-10 animate-pulse rounded-lg bg-slate-100" />
+            <Skeleton className="h-10 rounded-lg bg-slate-100" />
           ) : groupList.length === 0 ? (
             <p className="text-sm text-slate-500">Aucun groupe pour cette classe.</p>
           ) : (

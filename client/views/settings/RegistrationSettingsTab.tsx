@@ -1,15 +1,15 @@
 import { useEffect, useState } from 'react';
-import { useQuery, useQueryClient } from '@tanstack/react-query';
+import { useQuery } from '@tanstack/react-query';
 import { FilePlus2, Pencil, Trash2 } from 'lucide-react';
 import { PublicLinkCard, publicLinkUrl } from '@/shared/PublicLinkCard';
-import { Badge, Button, Card, CardContent, CardDescription, CardHeader, CardTitle, FieldError, Input, Label, Textarea } from '@/shared/ui';
+import { Badge, Button, Card, CardContent, CardDescription, CardHeader, CardTitle, FieldError, Input, Label, Skeletons, Textarea } from '@/shared/ui';
 import { ConfirmDialog, DataTable, FormDialog, type Column } from '@/shared/list';
 import { toast, toastError } from '@/shared/toast';
-import { registrationSettingsQuery, requiredDocumentsQuery, settingsKeys } from './settings.queries';
-import { createRegistrationSettings, createRequiredDocument, deleteRequiredDocument, updateRegistrationSettings, updateRequiredDocument, type RegistrationSettingsBody } from './settings.service';
+import { registrationSettingsQuery, requiredDocumentsQuery, useRequiredDocumentWrite, useSaveRegistrationSettings } from './settings.queries';
+import type { RegistrationSettingsBody } from './settings.service';
 import type { RegistrationSettings, RequiredDocument } from './settings.types';
 import { Switch, SwitchRow } from './Switch';
-import type { SettingsTabProps } from './settingsTabs';
+import type { SettingsTabProps } from './settings.types';
 
 const FAILED = "Une erreur s'est produite";
 
@@ -39,7 +39,7 @@ export function RegistrationSettingsTab({ schoolId, yearId }: SettingsTabProps) 
 }
 
 function SettingsCard({ schoolId, yearId }: { schoolId: string; yearId: string }) {
-  const qc = useQueryClient();
+  const saveSettings = useSaveRegistrationSettings(schoolId, yearId);
   const query = useQuery(registrationSettingsQuery(schoolId, yearId));
   const [form, setForm] = useState<RegistrationSettingsBody>(settingsForm(null));
   const [saving, setSaving] = useState(false);
@@ -53,13 +53,12 @@ function SettingsCard({ schoolId, yearId }: { schoolId: string; yearId: string }
     const body = { ...form, registrationStartAt: form.registrationStartAt || null, registrationEndAt: form.registrationEndAt || null };
     try {
       if (exists && query.data?.settings) {
-        await updateRegistrationSettings(query.data.settings.id, body);
+        await saveSettings.mutateAsync({ id: query.data.settings.id, body });
         toast.success('Parametres mis a jour avec succes');
       } else {
-        await createRegistrationSettings(schoolId, yearId, body);
+        await saveSettings.mutateAsync({ body });
         toast.success('Parametres crees avec succes');
       }
-      void qc.invalidateQueries({ queryKey: settingsKeys.registrationSettings(schoolId, yearId) });
     } catch (error) {
       toastError(error, FAILED);
     } finally {
@@ -76,7 +75,7 @@ function SettingsCard({ schoolId, yearId }: { schoolId: string; yearId: string }
       <CardContent className="space-y-6">
         {query.isLoading ? (
           <div className="space-y-3" aria-busy>
-            {[0, 1, 2].map((i) => <div key={i} className="h-12 animate-pulse rounded-lg bg-slate-100" />)}
+            {<Skeletons count={3} className="h-12 rounded-lg bg-slate-100" />}
           </div>
         ) : (
           <form
@@ -142,11 +141,10 @@ function SettingsCard({ schoolId, yearId }: { schoolId: string; yearId: string }
 }
 
 function DocumentsCard({ schoolId, yearId }: { schoolId: string; yearId: string }) {
-  const qc = useQueryClient();
   const query = useQuery(requiredDocumentsQuery(schoolId, yearId));
   const [editing, setEditing] = useState<RequiredDocument | 'new' | null>(null);
   const [deleting, setDeleting] = useState<RequiredDocument | null>(null);
-  const refresh = () => qc.invalidateQueries({ queryKey: settingsKeys.requiredDocuments(schoolId, yearId) });
+  const write = useRequiredDocumentWrite(schoolId, yearId);
 
   const columns: Column<RequiredDocument>[] = [
     { key: 'n', header: '#', cell: (_, i) => i + 1 },
@@ -198,13 +196,12 @@ function DocumentsCard({ schoolId, yearId }: { schoolId: string; yearId: string 
         onClose={() => setEditing(null)}
         onSave={async (body) => {
           if (editing === 'new') {
-            await createRequiredDocument(schoolId, yearId, body);
+            await write.mutateAsync({ kind: 'create', body });
             toast.success('Document ajoute avec succes');
           } else if (editing) {
-            await updateRequiredDocument(editing.id, body);
+            await write.mutateAsync({ kind: 'update', id: editing.id, body });
             toast.success('Document modifie avec succes');
           }
-          void refresh();
         }}
       />
       <ConfirmDialog
@@ -216,9 +213,8 @@ function DocumentsCard({ schoolId, yearId }: { schoolId: string; yearId: string 
         destructive
         onConfirm={async () => {
           try {
-            await deleteRequiredDocument(deleting!.id);
+            await write.mutateAsync({ kind: 'delete', id: deleting!.id });
             toast.success('Document supprime avec succes');
-            void refresh();
           } catch (error) {
             toastError(error, FAILED);
             throw error;

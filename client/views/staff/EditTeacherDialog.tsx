@@ -1,6 +1,6 @@
 import { useEffect, useState } from 'react';
 import { Input, Select, SelectContent, SelectItem, SelectTrigger, SelectValue } from '@/shared/ui';
-import { Field } from './FormField';
+import { Field } from '@/shared/form';
 import { toast } from '@/shared/toast';
 import { FormDialog } from '@/shared/list';
 import { useUpdateTeacher } from './teachers.queries';
@@ -46,17 +46,17 @@ export function EditTeacherDialog({ schoolId, teacher, ifuEditable, emailEditabl
       }}
     >
       <div className="grid gap-4 sm:grid-cols-2">
-        <Field id="teacher-firstname" label="Prénom *">
+        <Field id="teacher-firstname" label="Prénom" required>
           <Input id="teacher-firstname" value={form.firstname} onChange={(e) => set({ firstname: e.target.value })} />
         </Field>
-        <Field id="teacher-lastname" label="Nom *">
+        <Field id="teacher-lastname" label="Nom" required>
           <Input id="teacher-lastname" value={form.lastname} onChange={(e) => set({ lastname: e.target.value })} />
         </Field>
       </div>
-      <Field id="teacher-email" label="Email *" help={emailEditable ? undefined : EMAIL_LOCKED_HELP}>
+      <Field id="teacher-email" label="Email" required help={emailEditable ? undefined : EMAIL_LOCKED_HELP}>
         <Input id="teacher-email" type="email" value={form.email} disabled={!emailEditable} onChange={(e) => set({ email: e.target.value })} />
       </Field>
-      <Field id="teacher-phone" label="Téléphone *" help="Format : 01 suivi de 8 chiffres">
+      <Field id="teacher-phone" label="Téléphone" required help="Format : 01 suivi de 8 chiffres">
         <Input id="teacher-phone" placeholder="01XXXXXXXX" inputMode="numeric" value={form.phone} onChange={(e) => set({ phone: e.target.value })} />
       </Field>
       <Field id="teacher-npi" label="NPI" help="Le NPI ne peut pas être modifié.">
