@@ -1,12 +1,11 @@
 import { useState } from 'react';
-import { useQuery, useQueryClient } from '@tanstack/react-query';
+import { useQuery } from '@tanstack/react-query';
 import { Checkbox, Input, Label, Select, SelectContent, SelectItem, SelectTrigger, SelectValue } from '@/shared/ui';
 import { FormDialog } from '@/shared/list';
 import { ClassroomSelect } from '@/shared/ClassroomSelect';
 import { toast } from '@/shared/toast';
 import { schoolClassroomsQuery } from '@/views/pedagogy';
-import { enrolmentKeys } from './enrolment.queries';
-import { createRegistration } from './registrations.service';
+import { useCreateRegistration } from './enrolment.queries';
 import { emptyRegistration, registrationBody, registrationErrors, type RegistrationErrors, type RegistrationFormValues } from './registrationRules';
 import { Field } from '@/shared/form';
 
@@ -16,7 +15,7 @@ export function NewRegistrationDialog({ open, onOpenChange, schoolId, yearId }: 
   schoolId: string;
   yearId: string | undefined;
 }) {
-  const qc = useQueryClient();
+  const create = useCreateRegistration(schoolId);
   const classrooms = useQuery({ ...schoolClassroomsQuery(schoolId, true), enabled: open && Boolean(schoolId) });
   const [v, setV] = useState<RegistrationFormValues>(emptyRegistration);
   const [errors, setErrors] = useState<RegistrationErrors>({});
@@ -39,9 +38,8 @@ export function NewRegistrationDialog({ open, onOpenChange, schoolId, yearId }: 
     const found = registrationErrors(v);
     setErrors(found);
     if (Object.keys(found).length > 0 || !yearId) return false;
-    await createRegistration(schoolId, registrationBody(v, yearId));
+    await create.mutateAsync(registrationBody(v, yearId));
     toast.success('Inscription créée', { description: "L'élève a été inscrit avec succès." });
-    await qc.invalidateQueries({ queryKey: enrolmentKeys.registrations });
   };
 
   return (

@@ -1,6 +1,6 @@
 import type { QueryClient } from '@tanstack/react-query';
 import { formatDateTime } from '@/shared/format';
-import { enrolmentKeys } from './enrolment.queries';
+import { enrolmentKeys } from './enrolment.keys';
 import type { PaymentSummaryFigures, Registration, RegistrationList } from './types';
 
 /** A registration as this device last received it. */
