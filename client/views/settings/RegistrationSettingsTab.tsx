@@ -1,9 +1,12 @@
 import { useEffect, useState } from 'react';
 import { useQuery } from '@tanstack/react-query';
+import { Controller } from 'react-hook-form';
+import { z } from 'zod';
 import { FilePlus2, Pencil, Trash2 } from 'lucide-react';
 import { PublicLinkCard, publicLinkUrl } from '@/shared/PublicLinkCard';
-import { Badge, Button, Card, CardContent, CardDescription, CardHeader, CardTitle, FieldError, Input, Label, Skeletons, Textarea } from '@/shared/ui';
+import { Badge, Button, Card, CardContent, CardDescription, CardHeader, CardTitle, Input, Label, Skeletons, Textarea } from '@/shared/ui';
 import { ConfirmDialog, DataTable, FormDialog, type Column } from '@/shared/list';
+import { Field, checkedSubmit, useZodForm } from '@/shared/form';
 import { toast, toastError } from '@/shared/toast';
 import { registrationSettingsQuery, requiredDocumentsQuery, useRequiredDocumentWrite, useSaveRegistrationSettings } from './settings.queries';
 import type { RegistrationSettingsBody } from './settings.service';
@@ -225,28 +228,27 @@ function DocumentsCard({ schoolId, yearId }: { schoolId: string; yearId: string 
   );
 }
 
+const documentSchema = z.object({ name: z.string().refine((name) => name.trim() !== '', 'Le nom est requis'), description: z.string(), isRequired: z.boolean() });
+type DocumentForm = z.infer<typeof documentSchema>;
+
+function documentFormOf(document: RequiredDocument | 'new' | null): DocumentForm {
+  return document && document !== 'new'
+    ? { name: document.name, description: document.description ?? '', isRequired: document.isRequired }
+    : { name: '', description: '', isRequired: true };
+}
+
 function DocumentDialog({ document, onClose, onSave }: {
   document: RequiredDocument | 'new' | null;
   onClose: () => void;
   onSave: (body: { name: string; description: string | null; isRequired: boolean }) => Promise<void>;
 }) {
   const isNew = document === 'new';
-  const [name, setName] = useState('');
-  const [description, setDescription] = useState('');
-  const [isRequired, setIsRequired] = useState(true);
-  const [nameError, setNameError] = useState<string>();
+  const form = useZodForm(documentSchema, documentFormOf(null));
+  const { reset } = form;
   useEffect(() => {
-    if (document && document !== 'new') {
-      setName(document.name);
-      setDescription(document.description ?? '');
-      setIsRequired(document.isRequired);
-    } else if (document === 'new') {
-      setName('');
-      setDescription('');
-      setIsRequired(true);
-    }
-    setNameError(undefined);
-  }, [document]);
+    if (document) reset(documentFormOf(document));
+  }, [document, reset]);
+  const nameError = form.formState.errors.name?.message;
 
   return (
     <FormDialog
@@ -255,24 +257,14 @@ function DocumentDialog({ document, onClose, onSave }: {
       title={isNew ? 'Nouveau document requis' : 'Modifier le document'}
       submitLabel={isNew ? 'Ajouter' : 'Modifier'}
       errorFallback={FAILED}
-      onSubmit={async () => {
-        if (!name.trim()) {
-          setNameError('Le nom est requis');
-          return false;
-        }
-        await onSave({ name: name.trim(), description: description.trim() || null, isRequired });
-      }}
+      onSubmit={checkedSubmit(form, (v) => onSave({ name: v.name.trim(), description: v.description.trim() || null, isRequired: v.isRequired }))}
     >
-      <div className="space-y-1.5">
-        <Label htmlFor="document-name">Nom du document *</Label>
-        <Input id="document-name" placeholder="Ex: Certificat de naissance" value={name} onChange={(e) => setName(e.target.value)} aria-invalid={Boolean(nameError)} />
-        <FieldError message={nameError} />
-      </div>
-      <div className="space-y-1.5">
-        <Label htmlFor="document-description">Description</Label>
-        <Textarea id="document-description" rows={3} placeholder="Informations supplementaires sur le document..." value={description} onChange={(e) => setDescription(e.target.value)} />
-        <p className="text-xs text-slate-500">Decrivez le document ou precisez les exigences particulieres</p>
-      </div>
+      <Field id="document-name" label="Nom du document *" error={nameError}>
+        <Input id="document-name" placeholder="Ex: Certificat de naissance" aria-invalid={Boolean(nameError)} {...form.register('name')} />
+      </Field>
+      <Field id="document-description" label="Description" help="Decrivez le document ou precisez les exigences particulieres">
+        <Textarea id="document-description" rows={3} placeholder="Informations supplementaires sur le document..." {...form.register('description')} />
+      </Field>
       <div className="flex items-center justify-between gap-4 rounded-lg border border-slate-200 px-4 py-3">
         <div>
           <label htmlFor="document-required" className="text-sm font-medium text-slate-900">
@@ -280,7 +272,11 @@ function DocumentDialog({ document, onClose, onSave }: {
           </label>
           <p className="text-xs text-slate-500">Si active, l'etudiant devra obligatoirement fournir ce document</p>
         </div>
-        <Switch id="document-required" checked={isRequired} onCheckedChange={setIsRequired} />
+        <Controller
+          control={form.control}
+          name="isRequired"
+          render={({ field }) => <Switch id="document-required" checked={field.value} onCheckedChange={field.onChange} />}
+        />
       </div>
     </FormDialog>
   );
