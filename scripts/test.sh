@@ -39,6 +39,10 @@ if has_ctest -L api; then
     --output-junit "$RESULTS/ctest-postgres.xml"
 fi
 
+# Import rules of the interface (layers, one view reaching another by its index.ts, no cycle).
+layer "Interface (ESLint)" "$RESULTS/eslint.xml" \
+  bash -c "cd '$ROOT/client' && npx eslint --max-warnings=0 -f junit -o '$RESULTS/eslint.xml' ."
+
 layer "Interface (Vitest)" "$RESULTS/vitest.xml" \
   bash -c "cd '$ROOT/client' && npx vitest run --passWithNoTests --reporter=default --reporter=junit --outputFile.junit='$RESULTS/vitest.xml'"
 

@@ -8,27 +8,13 @@ import { setScreenAvailability } from '@/core/session/roles';
 type ViewModule = Record<string, unknown>;
 type Loader = () => Promise<ViewModule>;
 
-/** The client core's own screens. */
-const coreViews: Record<string, Loader> = {
-  LoginPage: () => import('@/core/session/LoginPage'),
-  ForgotPasswordPage: () => import('@/core/session/ForgotPasswordPage'),
-  ResetPasswordPage: () => import('@/core/session/ResetPasswordPage'),
-  DashboardPage: () => import('@/core/dashboard/DashboardPage'),
-  NotificationsPage: () => import('@/core/notifications/NotificationsPage'),
-  DirectorProfilePage: () => import('@/core/profiles/DirectorProfilePage'),
-  CashierProfilePage: () => import('@/core/profiles/CashierProfilePage'),
-  TeacherProfilePage: () => import('@/core/profiles/TeacherProfilePage'),
-  OfflineQueuePage: () => import('@/core/offline/OfflineQueuePage'),
-};
-
 /**
- * Subsystem screens: `views/<area>/<ViewName>.tsx`, exporting the view under its own name (or as default).
+ * Screens: `views/<area>/<ViewName>.tsx`, exporting the view under its own name (or as default).
  * Each is its own module, loaded on first use.
  */
 const subsystemViews = import.meta.glob<ViewModule>('../views/**/*Page.tsx');
 
 function findLoader(entry: RouteEntry): Loader | undefined {
-  if (entry.area === 'core') return coreViews[entry.view];
   const preferred = `../views/${entry.area}/${entry.view}.tsx`;
   if (subsystemViews[preferred]) return subsystemViews[preferred];
   const anywhere = Object.keys(subsystemViews).find((path) => path.endsWith(`/${entry.view}.tsx`));

@@ -2,8 +2,8 @@ import type { LucideIcon } from 'lucide-react';
 import { Building2 } from 'lucide-react';
 import type { ReactNode } from 'react';
 import { OfflineUnavailable } from '@/core/offline/OfflineNotice';
-import { Alert, cn } from '@/shared/ui';
-import { SchoolSelector } from '@/shared/SchoolSelector';
+import { Alert, cn, Skeleton } from '@/shared/ui';
+import { SchoolSelector } from './SchoolSelector';
 import { useAcademicYear } from './academicYears.queries';
 import { useSelectedSchool } from './useSelectedSchool';
 import { YearSelect } from './YearSelect';
@@ -49,8 +49,8 @@ const tones = {
 function FramePlaceholder() {
   return (
     <div className="space-y-4" aria-busy>
-      <div className="h-28 animate-pulse rounded-2xl bg-slate-200/70" />
-      <div className="h-64 animate-pulse rounded-xl bg-slate-200/50" />
+      <Skeleton className="h-28 rounded-2xl bg-slate-200/70" />
+      <Skeleton className="h-64 rounded-xl bg-slate-200/50" />
     </div>
   );
 }

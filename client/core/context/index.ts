@@ -17,4 +17,5 @@ export { defaultAcademicYear, academicYearOptionLabel } from './academicYears';
 export { adoptDashboardSchool } from './adoption';
 export { useSelectedSchool } from './useSelectedSchool';
 export { YearSelect } from './YearSelect';
+export { SchoolSelector, type SchoolSelectorProps } from './SchoolSelector';
 export { DirectionPageFrame, type DirectionContext, type DirectionPageFrameProps } from './DirectionPageFrame';

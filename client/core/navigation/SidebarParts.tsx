@@ -1,8 +1,7 @@
 import type { ReactNode } from 'react';
 import { ChevronDown, LogOut } from 'lucide-react';
 import { Link } from 'react-router';
-import { cn } from '@/shared/ui';
-import { InitialsBadge } from '@/shared/InitialsBadge';
+import { InitialsBadge, cn } from '@/shared/ui';
 import { Logo } from './Logo';
 import type { SidebarGroup, SidebarItem } from './menus';
 

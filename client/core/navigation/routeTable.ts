@@ -1,8 +1,8 @@
 import type { Workspace } from './rules';
 
 export type RouteFrame = 'guest' | Workspace;
-/** Folder of the view: `core` for the client core's own screens, else a folder of views/. */
-export type ViewArea = 'core' | 'enrolment' | 'pedagogy' | 'sessions' | 'staff' | 'accounting' | 'summer' | 'settings';
+/** Folder of the view in views/. */
+export type ViewArea = 'session' | 'dashboard' | 'notifications' | 'profiles' | 'offline-queue' | 'enrolment' | 'pedagogy' | 'sessions' | 'staff' | 'accounting' | 'summer' | 'settings';
 export type RouteGateName = 'isDirector' | 'canLeadPedagogy';
 
 export interface RouteEntry {
@@ -17,10 +17,10 @@ export interface RouteEntry {
 
 /** Every address of the application, with its view, frame and role gate. */
 export const routeTable: RouteEntry[] = [
-  { path: '/', view: 'LoginPage', area: 'core', frame: 'guest', title: 'Connexion' },
-  { path: '/forgot-password', view: 'ForgotPasswordPage', area: 'core', frame: 'guest', title: 'Mot de passe oublié' },
-  { path: '/reset-password/:token', view: 'ResetPasswordPage', area: 'core', frame: 'guest', title: 'Nouveau mot de passe' },
-  { path: '/dashboard', view: 'DashboardPage', area: 'core', frame: 'direction', title: 'Tableau de bord' },
+  { path: '/', view: 'LoginPage', area: 'session', frame: 'guest', title: 'Connexion' },
+  { path: '/forgot-password', view: 'ForgotPasswordPage', area: 'session', frame: 'guest', title: 'Mot de passe oublié' },
+  { path: '/reset-password/:token', view: 'ResetPasswordPage', area: 'session', frame: 'guest', title: 'Nouveau mot de passe' },
+  { path: '/dashboard', view: 'DashboardPage', area: 'dashboard', frame: 'direction', title: 'Tableau de bord' },
   { path: '/classes', view: 'ClassroomsPage', area: 'pedagogy', frame: 'direction', title: 'Classes' },
   { path: '/programmes', view: 'ProgramsPage', area: 'pedagogy', frame: 'direction', title: 'Programmes' },
   { path: '/emplois-du-temps', view: 'TimetablesPage', area: 'pedagogy', frame: 'direction', title: 'Emplois du temps' },
@@ -72,13 +72,13 @@ export const routeTable: RouteEntry[] = [
   { path: '/equipes/personnel', view: 'SchoolTeamPage', area: 'settings', frame: 'direction', title: 'Personnel' },
   { path: '/parametres', view: 'SettingsPage', area: 'settings', frame: 'direction', title: 'Parametres' },
   { path: '/controle-presence', view: 'SessionControlPage', area: 'sessions', frame: 'direction', title: 'Contrôle de présence' },
-  { path: '/notifications', view: 'NotificationsPage', area: 'core', frame: 'direction', title: 'Notifications' },
-  { path: '/profil', view: 'DirectorProfilePage', area: 'core', frame: 'direction', title: 'Mon profil' },
-  { path: '/file-attente', view: 'OfflineQueuePage', area: 'core', frame: 'direction', title: "File d'attente hors-ligne" },
+  { path: '/notifications', view: 'NotificationsPage', area: 'notifications', frame: 'direction', title: 'Notifications' },
+  { path: '/profil', view: 'DirectorProfilePage', area: 'profiles', frame: 'direction', title: 'Mon profil' },
+  { path: '/file-attente', view: 'OfflineQueuePage', area: 'offline-queue', frame: 'direction', title: "File d'attente hors-ligne" },
   { path: '/caisse/scolarites', view: 'CashierPaymentsPage', area: 'enrolment', frame: 'cashier', title: 'Scolarités' },
-  { path: '/caisse/profil', view: 'CashierProfilePage', area: 'core', frame: 'cashier', title: 'Mon profil' },
-  { path: '/caisse/notifications', view: 'NotificationsPage', area: 'core', frame: 'cashier', title: 'Notifications' },
-  { path: '/caisse/file-attente', view: 'OfflineQueuePage', area: 'core', frame: 'cashier', title: "File d'attente hors-ligne" },
+  { path: '/caisse/profil', view: 'CashierProfilePage', area: 'profiles', frame: 'cashier', title: 'Mon profil' },
+  { path: '/caisse/notifications', view: 'NotificationsPage', area: 'notifications', frame: 'cashier', title: 'Notifications' },
+  { path: '/caisse/file-attente', view: 'OfflineQueuePage', area: 'offline-queue', frame: 'cashier', title: "File d'attente hors-ligne" },
   { path: '/enseignant/dashboard', view: 'TeacherDashboardPage', area: 'sessions', frame: 'teacher', title: 'Tableau de bord' },
   { path: '/enseignant/emploi-du-temps', view: 'TeacherTimetablePage', area: 'sessions', frame: 'teacher', title: 'Emploi du temps' },
   { path: '/enseignant/seance', view: 'ClassSessionPage', area: 'sessions', frame: 'teacher', title: 'Séance de cours' },
@@ -100,7 +100,7 @@ export const routeTable: RouteEntry[] = [
   { path: '/enseignant/vacances/exercices', view: 'SummerExercisesPage', area: 'summer', frame: 'teacher', title: 'Exercices (Vacances)' },
   { path: '/enseignant/vacances/exercices/:exerciseId/suivi', view: 'ExerciseCompletionsPage', area: 'summer', frame: 'teacher', title: "Suivi de l'exercice" },
   { path: '/enseignant/salaires', view: 'TeacherPayrollPage', area: 'staff', frame: 'teacher', title: 'Mes salaires' },
-  { path: '/enseignant/profil', view: 'TeacherProfilePage', area: 'core', frame: 'teacher', title: 'Mon profil' },
-  { path: '/enseignant/notifications', view: 'NotificationsPage', area: 'core', frame: 'teacher', title: 'Notifications' },
-  { path: '/enseignant/file-attente', view: 'OfflineQueuePage', area: 'core', frame: 'teacher', title: "File d'attente hors-ligne" },
+  { path: '/enseignant/profil', view: 'TeacherProfilePage', area: 'profiles', frame: 'teacher', title: 'Mon profil' },
+  { path: '/enseignant/notifications', view: 'NotificationsPage', area: 'notifications', frame: 'teacher', title: 'Notifications' },
+  { path: '/enseignant/file-attente', view: 'OfflineQueuePage', area: 'offline-queue', frame: 'teacher', title: "File d'attente hors-ligne" },
 ];

@@ -1,4 +1,5 @@
-import { queryOptions, useMutation, useQueryClient, type UseMutationOptions } from '@tanstack/react-query';
+import { queryOptions } from '@tanstack/react-query';
+import { useWrite, type WriteOptions } from '@/core/cache';
 import { listNotifications, markAllNotificationsRead, markNotificationRead } from './notifications.service';
 
 export const notificationKeys = {
@@ -13,25 +14,10 @@ export function notificationsQuery() {
   });
 }
 
-type Options<V> = Omit<UseMutationOptions<unknown, Error, V>, 'mutationFn'>;
-
-function useRefreshingMutation<V>(mutationFn: (v: V) => Promise<unknown>, options: Options<V> = {}) {
-  const queryClient = useQueryClient();
-  const { onSuccess, ...rest } = options;
-  return useMutation<unknown, Error, V>({
-    ...rest,
-    mutationFn,
-    onSuccess: async (...args) => {
-      await queryClient.invalidateQueries({ queryKey: notificationKeys.all });
-      await onSuccess?.(...args);
-    },
-  });
+export function useMarkNotificationRead(options?: WriteOptions<unknown, string>) {
+  return useWrite({ mutationFn: markNotificationRead, refresh: () => [notificationKeys.all] }, options);
 }
 
-export function useMarkNotificationRead(options?: Options<string>) {
-  return useRefreshingMutation(markNotificationRead, options);
-}
-
-export function useMarkAllNotificationsRead(options?: Options<void>) {
-  return useRefreshingMutation(() => markAllNotificationsRead(), options);
+export function useMarkAllNotificationsRead(options?: WriteOptions<unknown, void>) {
+  return useWrite({ mutationFn: () => markAllNotificationsRead(), refresh: () => [notificationKeys.all] }, options);
 }

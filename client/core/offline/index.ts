@@ -16,6 +16,5 @@ export {
 export { useQueuedMutations, useQueueCount } from './useQueue';
 export { OfflineBanner } from './OfflineBanner';
 export { QueueBadge, type QueueBadgeProps } from './QueueBadge';
-// OfflineQueuePage is loaded lazily from '@/core/offline/OfflineQueuePage'.
 export { OfflineNotice, OfflineUnavailable, SavedFiguresNotice, savedFiguresText, DATA_UNKNOWN_OFFLINE, VIEW_UNAVAILABLE_OFFLINE } from './OfflineNotice';
 export { useFreshAnswer, type FreshAnswer } from './freshAnswer';

@@ -1,9 +1,9 @@
 import { useEffect } from 'react';
 import { useQuery } from '@tanstack/react-query';
-import { apiClient } from '@/core/api/ApiClient';
 import { useNetworkStatus } from '@/core/offline/network';
 import { toast } from '@/shared/toast';
 import { SessionStore, useSessionState } from './SessionStore';
+import { myRolesQuery } from './myRoles.queries';
 
 export const ROLES_CHANGED_TEXT = 'Vos rôles ont été modifiés : votre espace a été mis à jour.';
 export const ROLES_POLL_MS = 60_000;
@@ -28,15 +28,10 @@ export function RolesWatcher() {
   const { status } = useSessionState();
   const { isOnline } = useNetworkStatus();
   const { data } = useQuery({
-    queryKey: ['my-roles'],
-    queryFn: () => apiClient.get<{ roles?: string[] }>('/api/me/roles'),
+    ...myRolesQuery(),
     enabled: status === 'Authenticated' && isOnline,
     refetchInterval: ROLES_POLL_MS,
     refetchOnWindowFocus: 'always',
-    staleTime: 0,
-    gcTime: 0,
-    retry: false,
-    meta: { persist: false },
   });
   useEffect(() => {
     if (data) applyServerRoles(data.roles);

@@ -4,7 +4,6 @@ import * as roles from './roles';
 import { decodeTokenClaims } from './claims';
 import { SessionStore } from './SessionStore';
 import { applyServerRoles, ROLES_CHANGED_TEXT } from './RolesWatcher';
-import { isIdentifier, loginSchema, resetSchema } from './validation';
 
 const toasts = vi.hoisted(() => ({ success: vi.fn(), error: vi.fn(), info: vi.fn(), warning: vi.fn(), dismiss: vi.fn() }));
 vi.mock('@/shared/toast', () => ({ toast: toasts }));
@@ -151,40 +150,5 @@ describe('role changes', () => {
     expect(toasts.info).toHaveBeenCalledTimes(1);
     expect(toasts.info).toHaveBeenCalledWith(ROLES_CHANGED_TEXT, { icon: '🔑', duration: 6000 });
     expect(JSON.parse(localStorage.getItem('auth')!).roles).toEqual(['ROLE_ACCOUNTANT', 'ROLE_SECRETARY']);
-  });
-});
-
-describe('sign-in rules', () => {
-  it.each([
-    ['0123456789', true],
-    ['012345678', false],
-    ['01234567890', false],
-    ['a@b', false],
-    ['a@b.co', true],
-    ['a b@c.d', false],
-  ])('identifier %s → %s', (value, ok) => {
-    expect(isIdentifier(value)).toBe(ok);
-  });
-
-  it.each([
-    [{ identifier: '', password: 'secret1' }, 'identifier', "L'e-mail ou le NPI est requis"],
-    [{ identifier: 'abc', password: 'secret1' }, 'identifier', 'Entrez une adresse e-mail valide ou un NPI (10 chiffres)'],
-    [{ identifier: 'a@b.co', password: '' }, 'password', 'Le mot de passe est requis'],
-    [{ identifier: 'a@b.co', password: '12345' }, 'password', 'Le mot de passe doit contenir au moins 6 caractères'],
-  ])('login form %j', (values, field, message) => {
-    const result = loginSchema.safeParse({ ...values, rememberMe: true });
-    expect(result.success).toBe(false);
-    const issue = result.error!.issues.find((i) => i.path[0] === field);
-    expect(issue?.message).toBe(message);
-  });
-
-  it.each([
-    [{ password: '1234567', confirm: '1234567' }, 'password', 'Le mot de passe doit contenir au moins 8 caractères'],
-    [{ password: '12345678', confirm: '' }, 'confirm', 'Confirmez le mot de passe'],
-    [{ password: '12345678', confirm: '12345679' }, 'confirm', 'Les mots de passe ne correspondent pas'],
-  ])('reset form %j', (values, field, message) => {
-    const result = resetSchema.safeParse(values);
-    expect(result.success).toBe(false);
-    expect(result.error!.issues.find((i) => i.path[0] === field)?.message).toBe(message);
   });
 });

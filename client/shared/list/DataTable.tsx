@@ -1,6 +1,6 @@
 import type { ReactNode } from 'react';
 import { Inbox, TriangleAlert } from 'lucide-react';
-import { cn } from '@/shared/ui';
+import { cn, Skeleton } from '@/shared/ui';
 
 export interface Column<T> {
   /** Stable key (also used to hide a column). */
@@ -68,7 +68,7 @@ export function DataTable<T>(props: DataTableProps<T>) {
               <tr key={`placeholder-${i}`} data-testid="placeholder-row" className="border-b border-slate-100 last:border-0">
                 {shown.map((c) => (
                   <td key={c.key} className="px-4 py-3.5">
-                    <div className="h-4 animate-pulse rounded bg-slate-200/70" />
+                    <Skeleton className="h-4 rounded bg-slate-200/70" />
                   </td>
                 ))}
               </tr>

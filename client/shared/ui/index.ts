@@ -35,3 +35,6 @@ export {
   type DropdownMenuItemProps,
 } from './DropdownMenu';
 export { Tooltip, TooltipProvider, type TooltipProps } from './Tooltip';
+export { InitialsBadge, type InitialsBadgeProps } from './InitialsBadge';
+export { Skeleton, Skeletons } from './Skeleton';
+export { Switch, SwitchRow } from './Switch';

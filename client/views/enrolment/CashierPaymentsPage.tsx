@@ -4,10 +4,9 @@ import { CalendarDays, CalendarRange, Clock, PlusCircle, Wallet } from 'lucide-r
 import { isNetworkFailure } from '@/core/api';
 import { usePageTitle } from '@/core/navigation';
 import { OfflineUnavailable, SavedFiguresNotice, useNetworkStatus } from '@/core/offline';
-import { useAcademicYear, YearSelect } from '@/core/context';
+import { SchoolSelector, useAcademicYear, YearSelect } from '@/core/context';
 import { StatCard } from '@/shared/StatCard';
-import { SchoolSelector } from '@/shared/SchoolSelector';
-import { Alert, Button, Card } from '@/shared/ui';
+import { Alert, Button, Card, Skeleton, Skeletons } from '@/shared/ui';
 import { Pager, Paged, filterParam, useUrlListState } from '@/shared/list';
 import { formatFcfa, schoolTimeZone } from '@/shared/format';
 import { cashierPaymentsQuery } from './enrolment.queries';
@@ -45,8 +44,8 @@ export function CashierPaymentsPage() {
   if (query.isLoading && !answer) {
     return (
       <div className="space-y-4" aria-busy>
-        <div className="h-24 animate-pulse rounded-2xl bg-slate-200/70" />
-        <div className="grid gap-4 md:grid-cols-4">{Array.from({ length: 4 }, (_, i) => <div key={i} className="h-28 animate-pulse rounded-xl bg-slate-200/60" />)}</div>
+        <Skeleton className="h-24 rounded-2xl bg-slate-200/70" />
+        <div className="grid gap-4 md:grid-cols-4"><Skeletons count={4} className="h-28 rounded-xl bg-slate-200/60" /></div>
       </div>
     );
   }

@@ -1,16 +1,15 @@
 import { useState } from 'react';
-import { useQuery, useQueryClient } from '@tanstack/react-query';
+import { useQuery } from '@tanstack/react-query';
 import { isNetworkFailure } from '@/core/api';
 import { OfflineUnavailable, SavedFiguresNotice, useFreshAnswer } from '@/core/offline';
 import { FieldError, Input, Label, Select, SelectContent, SelectItem, SelectTrigger, SelectValue, Spinner, Alert, Button } from '@/shared/ui';
 import { FormDialog, errorText, money } from '@/shared/list';
 import { formatNumber } from '@/shared/format';
 import { toast } from '@/shared/toast';
-import { enrolmentKeys, paymentMethodsQuery, paymentSummaryQuery } from './enrolment.queries';
-import { createPayment } from './payments.service';
+import { paymentMethodsQuery, paymentSummaryQuery, useCreatePayment } from './enrolment.queries';
 import { paymentErrors, readAmount } from './paymentRules';
 import { PaymentSummaryCard } from './PaymentSummaryCard';
-import { applyPaymentSummary, summaryOfRegistration } from './deskOffline';
+import { summaryOfRegistration } from './deskOffline';
 import type { PaymentSummaryFigures, Registration } from './types';
 
 export interface CreatePaymentDialogProps {
@@ -38,7 +37,7 @@ export function CreatePaymentDialog(props: CreatePaymentDialogProps) {
 }
 
 function PaymentForm({ open, onOpenChange, registrationId, schoolId, studentName, classroomName, registration, onSuccess }: CreatePaymentDialogProps) {
-  const qc = useQueryClient();
+  const create = useCreatePayment(registrationId, studentName);
   const summaryQuery = useQuery({ ...paymentSummaryQuery(registrationId), enabled: open });
   // The figures asked for at opening, never older ones meanwhile; without the server, the saved ones.
   const fresh = useFreshAnswer(summaryQuery);
@@ -56,14 +55,8 @@ function PaymentForm({ open, onOpenChange, registrationId, schoolId, studentName
     const found = paymentErrors(values);
     setErrors(found);
     if (found.amount || found.method) return false;
-    const answer = await createPayment(registrationId, { amount: readAmount(values.amount), method: values.method, payer: values.payer, reference: values.reference }, studentName);
-    if (answer?.payment) {
-      toast.success('Paiement enregistre', { description: `Paiement de ${formatNumber(answer.payment.amount)} FCFA cree avec succes.` });
-      if (answer.summary) applyPaymentSummary(qc, registrationId, answer.summary);
-      for (const key of [enrolmentKeys.paymentSummary(registrationId), enrolmentKeys.schoolPayments, enrolmentKeys.payments, enrolmentKeys.cashierPayments]) {
-        void qc.invalidateQueries({ queryKey: key });
-      }
-    }
+    const answer = await create.mutateAsync({ amount: readAmount(values.amount), method: values.method, payer: values.payer, reference: values.reference });
+    if (answer?.payment) toast.success('Paiement enregistre', { description: `Paiement de ${formatNumber(answer.payment.amount)} FCFA cree avec succes.` });
     onSuccess?.(answer?.summary);
   };
 

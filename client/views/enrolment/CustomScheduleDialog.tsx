@@ -1,13 +1,12 @@
 import { useEffect, useState } from 'react';
-import { useQuery, useQueryClient } from '@tanstack/react-query';
+import { useQuery } from '@tanstack/react-query';
 import { RotateCcw } from 'lucide-react';
 import { Alert, Button, Dialog, DialogBody, DialogContent, DialogDescription, DialogFooter, DialogHeader, DialogTitle, Input, Label, Select, SelectContent, SelectItem, SelectTrigger, SelectValue, Spinner, Textarea, cn } from '@/shared/ui';
 import { OfflineUnavailable, SavedFiguresNotice, useFreshAnswer } from '@/core/offline';
 import { errorText, money } from '@/shared/list';
 import { formatDate } from '@/shared/format';
 import { toast } from '@/shared/toast';
-import { enrolmentKeys, registrationScheduleQuery } from './enrolment.queries';
-import { saveRegistrationSchedule } from './registrations.service';
+import { registrationScheduleQuery, useSaveRegistrationSchedule } from './enrolment.queries';
 import { classRows, defaultInstallmentLabel, emptyRow, initialScheduleRows, resizeRows, scheduleBody, scheduleSumError, sumRows, trancheCountLabel, type InstallmentRow } from './scheduleRules';
 
 export interface CustomScheduleDialogProps {
@@ -35,7 +34,7 @@ export function CustomScheduleDialog(props: CustomScheduleDialogProps) {
 }
 
 function ScheduleForm({ registrationId, busy, setBusy, close }: { registrationId: string; busy: boolean; setBusy: (b: boolean) => void; close: () => void }) {
-  const qc = useQueryClient();
+  const saveSchedule = useSaveRegistrationSchedule(registrationId);
   const schedule = useQuery(registrationScheduleQuery(registrationId));
   // The schedule asked for at opening fills the form, never an older one; without the server, the saved one.
   const fresh = useFreshAnswer(schedule);
@@ -74,11 +73,8 @@ function ScheduleForm({ registrationId, busy, setBusy, close }: { registrationId
     setError(null);
     setBusy(true);
     try {
-      const answer = await saveRegistrationSchedule(registrationId, body);
+      const answer = await saveSchedule.mutateAsync(body);
       toast.success(answer?.message || fallback);
-      for (const key of [enrolmentKeys.registrationSchedule(registrationId), enrolmentKeys.paymentSummary(registrationId), enrolmentKeys.registrations]) {
-        void qc.invalidateQueries({ queryKey: key });
-      }
       setBusy(false);
       close();
     } catch (failure) {

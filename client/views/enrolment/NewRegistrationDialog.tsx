@@ -1,13 +1,13 @@
 import { useState } from 'react';
-import { useQuery, useQueryClient } from '@tanstack/react-query';
+import { useQuery } from '@tanstack/react-query';
 import { Checkbox, Input, Label, Select, SelectContent, SelectItem, SelectTrigger, SelectValue } from '@/shared/ui';
 import { FormDialog } from '@/shared/list';
 import { ClassroomSelect } from '@/shared/ClassroomSelect';
 import { toast } from '@/shared/toast';
-import { enrolmentKeys, schoolClassroomsQuery } from './enrolment.queries';
-import { createRegistration } from './registrations.service';
+import { schoolClassroomsQuery } from '@/views/pedagogy';
+import { useCreateRegistration } from './enrolment.queries';
 import { emptyRegistration, registrationBody, registrationErrors, type RegistrationErrors, type RegistrationFormValues } from './registrationRules';
-import { FormField } from './FormField';
+import { Field } from '@/shared/form';
 
 export function NewRegistrationDialog({ open, onOpenChange, schoolId, yearId }: {
   open: boolean;
@@ -15,13 +15,13 @@ export function NewRegistrationDialog({ open, onOpenChange, schoolId, yearId }: 
   schoolId: string;
   yearId: string | undefined;
 }) {
-  const qc = useQueryClient();
+  const create = useCreateRegistration(schoolId);
   const classrooms = useQuery({ ...schoolClassroomsQuery(schoolId, true), enabled: open && Boolean(schoolId) });
   const [v, setV] = useState<RegistrationFormValues>(emptyRegistration);
   const [errors, setErrors] = useState<RegistrationErrors>({});
   const set = <K extends keyof RegistrationFormValues>(key: K) => (value: RegistrationFormValues[K]) => setV((s) => ({ ...s, [key]: value }));
   const text = (key: keyof RegistrationFormValues, label: string, options: { required?: boolean; placeholder?: string; type?: string; maxLength?: number; help?: string } = {}) => (
-    <FormField id={`reg-${key}`} label={label} required={options.required} error={errors[key]} help={options.help}>
+    <Field id={`reg-${key}`} label={label} required={options.required} error={errors[key]} help={options.help}>
       <Input
         id={`reg-${key}`}
         type={options.type ?? 'text'}
@@ -31,16 +31,15 @@ export function NewRegistrationDialog({ open, onOpenChange, schoolId, yearId }: 
         aria-invalid={Boolean(errors[key])}
         onChange={(e) => set(key)(e.target.value as never)}
       />
-    </FormField>
+    </Field>
   );
 
   const submit = async () => {
     const found = registrationErrors(v);
     setErrors(found);
     if (Object.keys(found).length > 0 || !yearId) return false;
-    await createRegistration(schoolId, registrationBody(v, yearId));
+    await create.mutateAsync(registrationBody(v, yearId));
     toast.success('Inscription créée', { description: "L'élève a été inscrit avec succès." });
-    await qc.invalidateQueries({ queryKey: enrolmentKeys.registrations });
   };
 
   return (
@@ -58,7 +57,7 @@ export function NewRegistrationDialog({ open, onOpenChange, schoolId, yearId }: 
       onSubmit={submit}
       size="lg"
     >
-      <FormField id="reg-classroomId" label="Classe" required error={errors.classroomId}>
+      <Field id="reg-classroomId" label="Classe" required error={errors.classroomId}>
         <ClassroomSelect
           id="reg-classroomId"
           placeholder="Sélectionner une classe"
@@ -68,7 +67,7 @@ export function NewRegistrationDialog({ open, onOpenChange, schoolId, yearId }: 
           disabled={classrooms.isLoading}
           invalid={Boolean(errors.classroomId)}
         />
-      </FormField>
+      </Field>
       <div className="grid gap-4 sm:grid-cols-2">
         {text('lastname', 'Nom', { required: true, placeholder: 'Nom de famille' })}
         {text('firstname', 'Prénom', { required: true, placeholder: 'Prénom' })}
@@ -88,7 +87,7 @@ export function NewRegistrationDialog({ open, onOpenChange, schoolId, yearId }: 
           {text('parentFirstname', 'Prénom du parent', { required: true, placeholder: 'Prénom' })}
           {text('parentPhone', 'Téléphone du parent', { required: true, placeholder: 'Téléphone' })}
           {text('parentEmail', 'Email', { type: 'email', placeholder: 'parent@exemple.com' })}
-          <FormField
+          <Field
             id="reg-parentHasSmartphone"
             label="Le parent possède-t-il un smartphone ?"
             required
@@ -104,7 +103,7 @@ export function NewRegistrationDialog({ open, onOpenChange, schoolId, yearId }: 
                 <SelectItem value="no">Non</SelectItem>
               </SelectContent>
             </Select>
-          </FormField>
+          </Field>
         </div>
       )}
     </FormDialog>

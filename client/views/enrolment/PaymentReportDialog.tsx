@@ -4,7 +4,7 @@ import { FileDown } from 'lucide-react';
 import { saveDocument } from '@/core/api';
 import { Alert, Button, Dialog, DialogBody, DialogContent, DialogDescription, DialogFooter, DialogHeader, DialogTitle, Label, Select, SelectContent, SelectItem, SelectTrigger, SelectValue } from '@/shared/ui';
 import { toast, toastError } from '@/shared/toast';
-import { schoolClassroomsQuery } from './enrolment.queries';
+import { schoolClassroomsQuery } from '@/views/pedagogy';
 import { downloadPaymentReport } from './registrations.service';
 import { levelsOf, paymentReportFileName } from './displayRules';
 

@@ -1,13 +1,12 @@
 import { useState } from 'react';
-import { useQuery, useQueryClient } from '@tanstack/react-query';
+import { useQuery } from '@tanstack/react-query';
 import { Link, useParams } from 'react-router';
 import { ArrowLeft, CalendarClock, Check, ClipboardList, Pencil, PlusCircle, X } from 'lucide-react';
 import { usePageTitle } from '@/core/navigation';
 import { DirectionPageFrame } from '@/core/context';
-import { Button, Card, CardContent, CardHeader, CardTitle, Input, buttonClass } from '@/shared/ui';
+import { Button, buttonClass, Card, CardContent, CardHeader, CardTitle, Input, Skeleton } from '@/shared/ui';
 import { DataTable, DateCell, MoneyCell, type Column } from '@/shared/list';
-import { enrolmentKeys, paymentSummaryQuery } from './enrolment.queries';
-import { updateStudentNumber } from './registrations.service';
+import { paymentSummaryQuery, useUpdateStudentNumber } from './enrolment.queries';
 import { CreatePaymentDialog } from './CreatePaymentDialog';
 import { CustomScheduleDialog } from './CustomScheduleDialog';
 import { PaymentStatusBadge } from './PaymentStatusBadge';
@@ -36,7 +35,6 @@ export function RegistrationDetailPage() {
 
 function RegistrationDetail({ schoolId }: { schoolId: string }) {
   const { registrationId = '' } = useParams();
-  const qc = useQueryClient();
   const query = useQuery(paymentSummaryQuery(registrationId));
   const [paying, setPaying] = useState(false);
   const [scheduling, setScheduling] = useState(false);
@@ -44,10 +42,10 @@ function RegistrationDetail({ schoolId }: { schoolId: string }) {
   if (query.isLoading) {
     return (
       <div className="space-y-4" aria-busy>
-        <div className="h-16 animate-pulse rounded-xl bg-slate-200/70" />
+        <Skeleton className="h-16 rounded-xl bg-slate-200/70" />
         <div className="grid gap-4 lg:grid-cols-2">
-          <div className="h-48 animate-pulse rounded-xl bg-slate-200/60" />
-          <div className="h-48 animate-pulse rounded-xl bg-slate-200/60" />
+          <Skeleton className="h-48 rounded-xl bg-slate-200/60" />
+          <Skeleton className="h-48 rounded-xl bg-slate-200/60" />
         </div>
       </div>
     );
@@ -99,7 +97,7 @@ function RegistrationDetail({ schoolId }: { schoolId: string }) {
                 {student.idNumber ? <span className="font-mono">{student.idNumber}</span> : <em className="text-slate-400">Non defini</em>}
               </Info>
               <div className="col-span-2">
-                <EducmasterField studentId={student.id} value={student.educmasterNumber} onSaved={() => void qc.invalidateQueries({ queryKey: enrolmentKeys.paymentSummary(registrationId) })} />
+                <EducmasterField registrationId={registrationId} studentId={student.id} value={student.educmasterNumber} />
               </div>
             </dl>
           </CardContent>
@@ -129,10 +127,6 @@ function RegistrationDetail({ schoolId }: { schoolId: string }) {
         schoolId={schoolId}
         studentName={student.fullname}
         classroomName={registration.classroom.fullName}
-        onSuccess={() => {
-          void qc.invalidateQueries({ queryKey: enrolmentKeys.paymentSummary(registrationId) });
-          void qc.invalidateQueries({ queryKey: enrolmentKeys.registrations });
-        }}
       />
       <CustomScheduleDialog
         open={scheduling}
@@ -154,15 +148,15 @@ function Info({ label, children }: { label: string; children: React.ReactNode })
   );
 }
 
-function EducmasterField({ studentId, value, onSaved }: { studentId: string; value: string | null; onSaved: () => void }) {
+function EducmasterField({ registrationId, studentId, value }: { registrationId: string; studentId: string; value: string | null }) {
+  const save = useUpdateStudentNumber(registrationId);
   const [editing, setEditing] = useState(false);
   const [text, setText] = useState(value ?? '');
   const [saving, setSaving] = useState(false);
   const confirm = async () => {
     setSaving(true);
     try {
-      await updateStudentNumber(studentId, text);
-      onSaved();
+      await save.mutateAsync({ studentId, number: text });
       setEditing(false);
     } catch {
       // The field stays open with what was typed.

@@ -6,7 +6,8 @@ import { Alert, Badge, Dialog, DialogBody, DialogContent, DialogDescription, Dia
 import { ALL, FilterSelect, Pager, Paged, SearchField, errorText, filterParam, useLocalListState } from '@/shared/list';
 import { formatNumber } from '@/shared/format';
 import { NO_KNOWN_STUDENTS, knownRegistrations, knownStudentsText, searchKnownRegistrations, type KnownRegistration } from './deskOffline';
-import { registrationSearchQuery, schoolClassroomsQuery } from './enrolment.queries';
+import { schoolClassroomsQuery } from '@/views/pedagogy';
+import { registrationSearchQuery } from './enrolment.queries';
 import { levelsOf } from './displayRules';
 
 export interface SelectRegistrationDialogProps {

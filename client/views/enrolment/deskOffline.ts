@@ -1,5 +1,6 @@
 import type { QueryClient } from '@tanstack/react-query';
 import { formatDateTime } from '@/shared/format';
+import { enrolmentKeys } from './enrolment.keys';
 import type { PaymentSummaryFigures, Registration, RegistrationList } from './types';
 
 /** A registration as this device last received it. */
@@ -23,8 +24,8 @@ export function foldSearch(text: string): string {
  */
 export function knownRegistrations(qc: QueryClient, schoolId: string, yearId: string | undefined): KnownRegistration[] {
   const byId = new Map<string, KnownRegistration>();
-  for (const name of ['payment-registration-index', 'payment-registration-search']) {
-    for (const query of qc.getQueryCache().findAll({ queryKey: [name, schoolId, yearId] })) {
+  for (const queryKey of [enrolmentKeys.deskRegistrations(schoolId, yearId), enrolmentKeys.registrationSearchesOf(schoolId, yearId)]) {
+    for (const query of qc.getQueryCache().findAll({ queryKey })) {
       const savedAt = query.state.dataUpdatedAt;
       for (const r of (query.state.data as RegistrationList | undefined)?.items ?? []) {
         if (r.status !== 'active') continue;
@@ -86,8 +87,8 @@ export function applyPaymentSummary(qc: QueryClient, registrationId: string, sum
     };
   };
   // Each list keeps the time of its own answer: its other rows are no more recent than that.
-  for (const name of ['payment-registration-index', 'payment-registration-search'])
-    for (const query of qc.getQueryCache().findAll({ queryKey: [name] })) {
+  for (const queryKey of [enrolmentKeys.deskRegistrationIndex, enrolmentKeys.registrationSearches])
+    for (const query of qc.getQueryCache().findAll({ queryKey })) {
       const answer = query.state.data as RegistrationList | undefined;
       const next = update(answer);
       if (next !== answer) qc.setQueryData(query.queryKey, next, { updatedAt: query.state.dataUpdatedAt });

@@ -1,7 +1,21 @@
 import { keepPreviousData, queryOptions } from '@tanstack/react-query';
-import { listSchoolClassrooms } from './classrooms.service';
-import { getPaymentSummary, getRegistrationSchedule, listActiveRegistrations, listRegistrations, type RegistrationListParams } from './registrations.service';
-import { listCashierPayments, listPaymentMethods, listSchoolPayments, type PaymentListParams } from './payments.service';
+import { useWrite, type WriteOptions } from '@/core/cache';
+import {
+  createRegistration,
+  getPaymentSummary,
+  getRegistrationSchedule,
+  listActiveRegistrations,
+  listRegistrations,
+  saveRegistrationSchedule,
+  updateStudentNumber,
+  type NewRegistrationBody,
+  type RegistrationListParams,
+} from './registrations.service';
+import { createPayment, listCashierPayments, listPaymentMethods, listSchoolPayments, type NewPayment, type PaymentListParams } from './payments.service';
+import { applyPaymentSummary } from './deskOffline';
+import { enrolmentKeys } from './enrolment.keys';
+
+export { enrolmentKeys };
 
 /**
  * What the cash desk needs without the server (takings, the students to find, their balances, the methods):
@@ -12,22 +26,6 @@ const deskData = { staleTime: 0, refetchOnMount: 'always' as const };
 /** Lists read afresh whenever their view or dialog opens, never kept on disk. */
 const fresh = { ...deskData, meta: { persist: false } };
 
-export const enrolmentKeys = {
-  registrations: ['registrations'] as const,
-  registrationList: (schoolId: string, yearId: string | undefined, status: string, search: string, page: number) =>
-    ['registrations', schoolId, yearId, status, search, page] as const,
-  paymentSummary: (registrationId: string) => ['payment-summary', registrationId] as const,
-  registrationSchedule: (registrationId: string) => ['registration-schedule', registrationId] as const,
-  classrooms: (schoolId: string) => ['classrooms', schoolId, 'all'] as const,
-  cashierPayments: ['cashier-payments'] as const,
-  schoolPayments: ['school-payments'] as const,
-  payments: ['payments'] as const,
-  paymentMethods: (schoolId: string, yearId?: string) => ['payment-methods', schoolId, yearId] as const,
-  /** Every active registration of a school's year, kept for finding a student offline. */
-  deskRegistrations: (schoolId: string, yearId: string | undefined) => ['payment-registration-index', schoolId, yearId] as const,
-  registrationSearch: (schoolId: string, yearId: string | undefined, level: string, classroom: string, search: string, page: number) =>
-    ['payment-registration-search', schoolId, yearId, level, classroom, search, page] as const,
-};
 
 export function registrationsQuery(schoolId: string, yearId: string | undefined, f: { status: string; search: string; page: number }) {
   return queryOptions({
@@ -45,17 +43,6 @@ export function paymentSummaryQuery(registrationId: string) {
 
 export function registrationScheduleQuery(registrationId: string) {
   return queryOptions({ queryKey: enrolmentKeys.registrationSchedule(registrationId), queryFn: () => getRegistrationSchedule(registrationId), ...deskData });
-}
-
-/** Classrooms of a school; `afresh` reads them again on every opening (new-registration and student dialogs). */
-export function schoolClassroomsQuery(schoolId: string, afresh = false) {
-  return queryOptions({
-    queryKey: enrolmentKeys.classrooms(schoolId),
-    queryFn: () => listSchoolClassrooms(schoolId),
-    select: (answer) => answer.items ?? [],
-    enabled: Boolean(schoolId),
-    ...(afresh ? { staleTime: 0, refetchOnMount: 'always' as const } : {}),
-  });
 }
 
 /** The methods offered for a payment of the given year (a registration's payments follow its own year). */
@@ -79,7 +66,7 @@ export function deskRegistrationsQuery(schoolId: string, yearId: string | undefi
 
 export function cashierPaymentsQuery(p: PaymentListParams & { schoolId?: string }) {
   return queryOptions({
-    queryKey: ['cashier-payments', p.schoolId, p.yearId, p.status, p.method, p.search, p.page] as const,
+    queryKey: enrolmentKeys.cashierPaymentList(p),
     queryFn: () => listCashierPayments({ ...p, limit: 20 }),
     placeholderData: keepPreviousData,
     ...deskData,
@@ -88,7 +75,7 @@ export function cashierPaymentsQuery(p: PaymentListParams & { schoolId?: string 
 
 export function schoolPaymentsQuery(schoolId: string, p: PaymentListParams) {
   return queryOptions({
-    queryKey: ['school-payments', schoolId, p.yearId, p.status, p.method, p.search, p.page] as const,
+    queryKey: enrolmentKeys.schoolPaymentList(schoolId, p),
     queryFn: () => listSchoolPayments(schoolId, { ...p, limit: 20 }),
     enabled: Boolean(schoolId && p.yearId),
     placeholderData: keepPreviousData,
@@ -104,4 +91,45 @@ export function registrationSearchQuery(schoolId: string, p: RegistrationListPar
     enabled: Boolean(schoolId) && active,
     ...deskData,
   });
+}
+
+type Options<TData, TVars> = WriteOptions<TData, TVars>;
+
+export function useCreateRegistration(schoolId: string, options?: Options<unknown, NewRegistrationBody>) {
+  return useWrite({ mutationFn: (body) => createRegistration(schoolId, body), refresh: () => [enrolmentKeys.registrations] }, options);
+}
+
+export function useSaveRegistrationSchedule(registrationId: string, options?: Options<Awaited<ReturnType<typeof saveRegistrationSchedule>>, Parameters<typeof saveRegistrationSchedule>[1]>) {
+  return useWrite(
+    {
+      mutationFn: (body) => saveRegistrationSchedule(registrationId, body),
+      refresh: () => [enrolmentKeys.registrationSchedule(registrationId), enrolmentKeys.paymentSummary(registrationId), enrolmentKeys.registrations],
+    },
+    options,
+  );
+}
+
+/** The student's number in the national register, shown with the registration's summary. */
+export function useUpdateStudentNumber(registrationId: string, options?: Options<unknown, { studentId: string; number: string }>) {
+  return useWrite({ mutationFn: ({ studentId, number }) => updateStudentNumber(studentId, number), refresh: () => [enrolmentKeys.paymentSummary(registrationId)] }, options);
+}
+
+/**
+ * Records a payment. A recorded one (the server answered) puts its new balance into every list of the desk at
+ * once, then the summary, the payment lists and the registrations read again; a queued one changes nothing yet.
+ */
+export function useCreatePayment(registrationId: string, studentName?: string, options?: Options<Awaited<ReturnType<typeof createPayment>>, NewPayment>) {
+  return useWrite(
+    {
+      mutationFn: (payment) => createPayment(registrationId, payment, studentName),
+      update: (qc, answer) => {
+        if (answer?.payment && answer.summary) applyPaymentSummary(qc, registrationId, answer.summary);
+      },
+      refresh: (answer) =>
+        answer?.payment
+          ? [enrolmentKeys.paymentSummary(registrationId), enrolmentKeys.schoolPayments, enrolmentKeys.payments, enrolmentKeys.cashierPayments, enrolmentKeys.registrations]
+          : [],
+    },
+    options,
+  );
 }

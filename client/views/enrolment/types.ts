@@ -119,10 +119,3 @@ export interface CreatePaymentAnswer {
   summary?: PaymentSummaryFigures;
 }
 
-/** A classroom as the selectors of this area read it. */
-export interface ClassroomOption {
-  id: string;
-  fullName: string;
-  level: string;
-  levelLabel?: string | null;
-}

@@ -1,9 +1,8 @@
 import { useEffect, useMemo, useState } from 'react';
-import { useQuery, useQueryClient } from '@tanstack/react-query';
+import { useQuery } from '@tanstack/react-query';
 import { Alert, Button, Dialog, DialogBody, DialogContent, DialogDescription, DialogFooter, DialogHeader, DialogTitle, FieldError, Input, Label, Select, SelectContent, SelectGroup, SelectItem, SelectLabel, SelectTrigger, SelectValue, Spinner } from '@/shared/ui';
 import { toast, toastError } from '@/shared/toast';
-import { classroomConfigQuery, refreshAfterClassroomWrite } from './classrooms.queries';
-import { createClassroom, updateClassroom } from './classrooms.service';
+import { classroomConfigQuery, useSaveClassroom } from './classrooms.queries';
 import { classroomBody, consistentSeries, groupSeriesByCategory, offeredSeries } from './classroomRules';
 import type { Classroom } from './classrooms.types';
 
@@ -32,7 +31,7 @@ export function ClassroomFormDialog(props: ClassroomFormDialogProps) {
 }
 
 function ClassroomForm({ schoolId, classroom, onOpenChange, busy, setBusy }: ClassroomFormDialogProps & { busy: boolean; setBusy: (b: boolean) => void }) {
-  const qc = useQueryClient();
+  const save = useSaveClassroom(schoolId);
   const config = useQuery(classroomConfigQuery(schoolId));
   const stored = classroom ? { level: classroom.level, series: classroom.series } : undefined;
   const [level, setLevel] = useState(classroom?.level ?? '');
@@ -75,10 +74,8 @@ function ClassroomForm({ schoolId, classroom, onOpenChange, busy, setBusy }: Cla
     setBusy(true);
     try {
       const body = classroomBody({ level, series, section }, cfg.levelsRequiringSeries);
-      if (classroom) await updateClassroom(classroom.id, body);
-      else await createClassroom(schoolId, body);
+      await save.mutateAsync({ id: classroom?.id, body });
       toast.success(classroom ? 'Classe modifiée avec succès' : 'Classe créée avec succès');
-      refreshAfterClassroomWrite(qc, schoolId);
       setBusy(false);
       onOpenChange(false);
     } catch (error) {

@@ -6,8 +6,7 @@ import { DirectionPageFrame } from '@/core/context';
 import { Badge, Button, Card, DropdownMenu, DropdownMenuContent, DropdownMenuItem, DropdownMenuLabel, DropdownMenuTrigger, cn } from '@/shared/ui';
 import { ConfirmDialog, DataTable, PageInputPager, Paged, SearchField, type Column } from '@/shared/list';
 import { toast, toastError } from '@/shared/toast';
-import { classroomKeys, classroomListQuery, refreshAfterClassroomWrite } from './classrooms.queries';
-import { deleteClassroom } from './classrooms.service';
+import { classroomKeys, classroomListQuery, useDeleteClassroom } from './classrooms.queries';
 import { cycleBadges } from './classroomRules';
 import { ClassroomFormDialog } from './ClassroomFormDialog';
 import type { Classroom } from './classrooms.types';
@@ -20,7 +19,7 @@ export function ClassroomsPage() {
       label="Gestion des classes"
       icon={SchoolIcon}
       withYear={false}
-      onSchoolChange={() => void qc.invalidateQueries({ queryKey: ['classrooms'] })}
+      onSchoolChange={() => void qc.invalidateQueries({ queryKey: classroomKeys.all })}
     >
       {({ schoolId }) => <ClassroomList schoolId={schoolId} />}
     </DirectionPageFrame>
@@ -34,7 +33,7 @@ function CycleBadge({ cycle }: { cycle: string }) {
 }
 
 function ClassroomList({ schoolId }: { schoolId: string }) {
-  const qc = useQueryClient();
+  const removeClassroom = useDeleteClassroom(schoolId);
   const [search, setSearch] = useState('');
   const [page, setPage] = useState(1);
   const [hidden, setHidden] = useState<Set<string>>(new Set());
@@ -136,10 +135,8 @@ function ClassroomList({ schoolId }: { schoolId: string }) {
         destructive
         onConfirm={async () => {
           try {
-            await deleteClassroom(deleting!.id);
+            await removeClassroom.mutateAsync(deleting!.id);
             toast.success('Classe supprimée avec succès');
-            refreshAfterClassroomWrite(qc, schoolId);
-            void qc.invalidateQueries({ queryKey: classroomKeys.classrooms(schoolId) });
           } catch (error) {
             toastError(error, "Une erreur s'est produite");
             throw error;

@@ -1,26 +1,9 @@
 import { useState, type KeyboardEvent } from 'react';
-import { useQuery, useQueryClient } from '@tanstack/react-query';
+import { useQuery } from '@tanstack/react-query';
 import { Check, Pencil, Trash2, X } from 'lucide-react';
-import {
-  Badge,
-  Button,
-  Dialog,
-  DialogBody,
-  DialogContent,
-  DialogDescription,
-  DialogFooter,
-  DialogHeader,
-  DialogTitle,
-  Input,
-  Select,
-  SelectContent,
-  SelectItem,
-  SelectTrigger,
-  SelectValue,
-} from '@/shared/ui';
+import { Badge, Button, Dialog, DialogBody, DialogContent, DialogDescription, DialogFooter, DialogHeader, DialogTitle, Input, Select, SelectContent, SelectItem, SelectTrigger, SelectValue, Skeleton } from '@/shared/ui';
 import { toast, toastError } from '@/shared/toast';
-import { groupStudentsQuery, groupsQuery, refreshAfterGroupWrite } from './classrooms.queries';
-import { createGroup, deleteGroup, renameGroup, saveGroupStudents } from './classrooms.service';
+import { groupStudentsQuery, groupsQuery, useGroupWrite, type GroupWrite } from './classrooms.queries';
 import { effectiveGroup, pendingAssignments, placementCounts, type PendingPlacements } from './classroomRules';
 import type { ClassroomGroup } from './classrooms.types';
 
@@ -51,7 +34,7 @@ export function ManageGroupsDialog({ open, onOpenChange, classroom }: ManageGrou
 }
 
 function GroupsBody({ classroomId, onClose }: { classroomId: string; onClose: () => void }) {
-  const qc = useQueryClient();
+  const groupWrite = useGroupWrite(classroomId);
   const groups = useQuery(groupsQuery(classroomId));
   const members = useQuery(groupStudentsQuery(classroomId));
   const [newName, setNewName] = useState('');
@@ -63,11 +46,10 @@ function GroupsBody({ classroomId, onClose }: { classroomId: string; onClose: ()
   const counts = placementCounts(memberList, pending);
   const pendingCount = Object.keys(pending).length;
 
-  const run = async (action: () => Promise<unknown>, success: string) => {
+  const run = async (write: GroupWrite, success: string) => {
     try {
-      await action();
+      await groupWrite.mutateAsync(write);
       toast.success(success);
-      refreshAfterGroupWrite(qc, classroomId);
       return true;
     } catch (error) {
       toastError(error, "Une erreur s'est produite");
@@ -78,13 +60,13 @@ function GroupsBody({ classroomId, onClose }: { classroomId: string; onClose: ()
   const add = async () => {
     if (!newName.trim() || adding) return;
     setAdding(true);
-    if (await run(() => createGroup(classroomId, newName), 'Groupe créé')) setNewName('');
+    if (await run({ kind: 'create', name: newName }, 'Groupe créé')) setNewName('');
     setAdding(false);
   };
 
   const save = async () => {
     setSaving(true);
-    if (await run(() => saveGroupStudents(classroomId, pendingAssignments(pending)), 'Répartition enregistrée')) setPending({});
+    if (await run({ kind: 'place', assignments: pendingAssignments(pending) }, 'Répartition enregistrée')) setPending({});
     setSaving(false);
   };
 
@@ -94,7 +76,7 @@ function GroupsBody({ classroomId, onClose }: { classroomId: string; onClose: ()
         <section className="space-y-3">
           <h3 className="font-semibold text-slate-900">Groupes</h3>
           {groups.isLoading ? (
-            <div className="h-10 animate-pulse rounded-lg bg-slate-100" />
+            <Skeleton className="h-10 rounded-lg bg-slate-100" />
           ) : groupList.length === 0 ? (
             <p className="text-sm text-slate-500">Aucun groupe pour cette classe.</p>
           ) : (
@@ -188,7 +170,7 @@ function GroupsBody({ classroomId, onClose }: { classroomId: string; onClose: ()
 function GroupRow({ group, students, run }: {
   group: ClassroomGroup;
   students: number;
-  run: (action: () => Promise<unknown>, success: string) => Promise<boolean>;
+  run: (write: GroupWrite, success: string) => Promise<boolean>;
 }) {
   const [editing, setEditing] = useState(false);
   const [name, setName] = useState(group.name);
@@ -197,7 +179,7 @@ function GroupRow({ group, students, run }: {
   const confirmRename = async () => {
     if (!name.trim() || busy) return;
     setBusy(true);
-    if (await run(() => renameGroup(group.id, name), 'Groupe renommé')) setEditing(false);
+    if (await run({ kind: 'rename', groupId: group.id, name }, 'Groupe renommé')) setEditing(false);
     setBusy(false);
   };
   const remove = async () => {
@@ -206,7 +188,7 @@ function GroupRow({ group, students, run }: {
       return;
     }
     setBusy(true);
-    await run(() => deleteGroup(group.id), 'Groupe supprimé');
+    await run({ kind: 'delete', groupId: group.id }, 'Groupe supprimé');
     setBusy(false);
   };
   const onKey = (e: KeyboardEvent<HTMLInputElement>) => {

@@ -21,7 +21,8 @@ import { ClassroomSelect } from '@/shared/ClassroomSelect';
 import { TimetableGrid } from './TimetableGrid';
 import { filterByGroup, timetablePdfFileName } from './timetableLayout';
 import { exportTimetablePdf } from './timetablePdf';
-import { classroomGroupsQuery, classroomTimetablesQuery, schoolClassroomsQuery } from './timetables.queries';
+import { schoolClassroomsQuery } from './classrooms.queries';
+import { classroomGroupsQuery, classroomTimetablesQuery } from './timetables.queries';
 import { ManageGroupsDialog } from './ManageGroupsDialog';
 
 const ALL_GROUPS = '__all__';

@@ -1,8 +1,27 @@
-import { keepPreviousData, queryOptions, type QueryClient } from '@tanstack/react-query';
-import { getClassroomConfig, listClassrooms, listGroupStudents, listGroups } from './classrooms.service';
+import { keepPreviousData, queryOptions } from '@tanstack/react-query';
+import { useWrite, type WriteOptions } from '@/core/cache';
+import { directorDashboardKeys } from '@/core/context';
+import {
+  createClassroom,
+  createGroup,
+  deleteClassroom,
+  deleteGroup,
+  getClassroomConfig,
+  listClassrooms,
+  listGroupStudents,
+  listGroups,
+  listSchoolClassrooms,
+  renameGroup,
+  saveGroupStudents,
+  updateClassroom,
+  type ClassroomBody,
+} from './classrooms.service';
 
 export const classroomKeys = {
+  all: ['classrooms'] as const,
   classrooms: (schoolId: string) => ['classrooms', schoolId] as const,
+  /** The unpaged list of the selectors (under the school's prefix: a class write refreshes it too). */
+  options: (schoolId: string) => ['classrooms', schoolId, 'all'] as const,
   list: (schoolId: string, search: string, page: number) => ['classrooms', schoolId, { search, page }] as const,
   config: (schoolId: string) => ['classroom-config', schoolId] as const,
   schoolSeries: (schoolId: string) => ['school-series', schoolId] as const,
@@ -21,6 +40,17 @@ export function classroomListQuery(schoolId: string, search: string, page: numbe
   });
 }
 
+/** Every class of a school, for selectors; `afresh` reads them again on every opening (registration dialogs). */
+export function schoolClassroomsQuery(schoolId: string | undefined, afresh = false) {
+  return queryOptions({
+    queryKey: classroomKeys.options(schoolId ?? ''),
+    queryFn: () => listSchoolClassrooms(schoolId!),
+    select: (answer) => answer.items ?? [],
+    enabled: Boolean(schoolId),
+    ...(afresh ? { staleTime: 0, refetchOnMount: 'always' as const } : {}),
+  });
+}
+
 /** Never fresh: read again whenever a form opens. */
 export function classroomConfigQuery(schoolId: string) {
   return queryOptions({ queryKey: classroomKeys.config(schoolId), queryFn: () => getClassroomConfig(schoolId), staleTime: 0, refetchOnMount: 'always' });
@@ -34,16 +64,40 @@ export function groupStudentsQuery(classroomId: string) {
   return queryOptions({ queryKey: classroomKeys.groupStudents(classroomId), queryFn: () => listGroupStudents(classroomId), select: (a) => a.items ?? [] });
 }
 
-/** After a class is created, edited or deleted. */
-export function refreshAfterClassroomWrite(qc: QueryClient, schoolId: string) {
-  for (const key of [classroomKeys.classrooms(schoolId), ['director-dashboard'], classroomKeys.config(schoolId), classroomKeys.schoolSeries(schoolId)]) {
-    void qc.invalidateQueries({ queryKey: key });
-  }
+type Options<TVars> = WriteOptions<unknown, TVars>;
+
+/** What a class write changes: the school's classes (lists and selectors), the dashboard, the form's settings. */
+const afterClassroomWrite = (schoolId: string) => [classroomKeys.classrooms(schoolId), directorDashboardKeys.all, classroomKeys.config(schoolId), classroomKeys.schoolSeries(schoolId)];
+
+/** Creates a class, or changes it when `id` is given. */
+export function useSaveClassroom(schoolId: string, options?: Options<{ id?: string; body: ClassroomBody }>) {
+  return useWrite({ mutationFn: ({ id, body }) => (id ? updateClassroom(id, body) : createClassroom(schoolId, body)), refresh: () => afterClassroomWrite(schoolId) }, options);
 }
 
-/** After any write of the sub-group dialog. */
-export function refreshAfterGroupWrite(qc: QueryClient, classroomId: string) {
-  for (const key of [classroomKeys.groups(classroomId), classroomKeys.groupStudents(classroomId), classroomKeys.timetables(classroomId)]) {
-    void qc.invalidateQueries({ queryKey: key });
-  }
+export function useDeleteClassroom(schoolId: string, options?: Options<string>) {
+  return useWrite({ mutationFn: deleteClassroom, refresh: () => afterClassroomWrite(schoolId) }, options);
+}
+
+export type GroupWrite =
+  | { kind: 'create'; name: string }
+  | { kind: 'rename'; groupId: string; name: string }
+  | { kind: 'delete'; groupId: string }
+  | { kind: 'place'; assignments: { registrationId: string; groupId: string | null }[] };
+
+/** Any write of the sub-group dialog: the groups, their students and the class timetables read again. */
+export function useGroupWrite(classroomId: string, options?: Options<GroupWrite>) {
+  return useWrite(
+    {
+      mutationFn: (w) =>
+        w.kind === 'create'
+          ? createGroup(classroomId, w.name)
+          : w.kind === 'rename'
+            ? renameGroup(w.groupId, w.name)
+            : w.kind === 'delete'
+              ? deleteGroup(w.groupId)
+              : saveGroupStudents(classroomId, w.assignments),
+      refresh: () => [classroomKeys.groups(classroomId), classroomKeys.groupStudents(classroomId), classroomKeys.timetables(classroomId)],
+    },
+    options,
+  );
 }

@@ -1,11 +1,16 @@
 import { apiClient } from '@/core/api';
 import { listQuery } from '@/shared/list';
-import type { ClassroomConfig, ClassroomGroup, ClassroomListPage, GroupMembership } from './classrooms.types';
+import type { ClassroomConfig, ClassroomGroup, ClassroomListPage, ClassroomOption, GroupMembership } from './classrooms.types';
 
 const id = encodeURIComponent;
 
 export function listClassrooms(schoolId: string, params: { page: number; limit: number; search?: string }): Promise<ClassroomListPage> {
   return apiClient.get(`/api/schools/${id(schoolId)}/classrooms${listQuery({ page: params.page, limit: params.limit, search: params.search })}`);
+}
+
+/** Every class of a school, unpaged (selectors). */
+export function listSchoolClassrooms(schoolId: string): Promise<{ items: ClassroomOption[] }> {
+  return apiClient.get(`/api/schools/${id(schoolId)}/classrooms`);
 }
 
 export function getClassroomConfig(schoolId?: string): Promise<ClassroomConfig> {

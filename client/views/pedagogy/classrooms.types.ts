@@ -10,6 +10,15 @@ export interface Classroom {
   section: string | null;
 }
 
+/** A class as the selectors read it (the unpaged list of a school). */
+export interface ClassroomOption {
+  id: string;
+  name?: string;
+  fullName: string;
+  level: string;
+  levelLabel?: string | null;
+}
+
 export interface SeriesOption {
   code: string;
   label: string;

@@ -1,21 +1,20 @@
 import { useEffect, useState } from 'react';
-import { useQuery, useQueryClient } from '@tanstack/react-query';
+import { useQuery } from '@tanstack/react-query';
 import { BellRing, ChevronDown } from 'lucide-react';
 import { PublicLinkCard, publicLinkUrl } from '@/shared/PublicLinkCard';
-import { Button, Card, CardContent, CardDescription, CardHeader, CardTitle, Input, Label, Select, SelectContent, SelectItem, SelectTrigger, SelectValue, cn } from '@/shared/ui';
+import { Button, Card, CardContent, CardDescription, CardHeader, CardTitle, cn, Input, Label, Select, SelectContent, SelectItem, SelectTrigger, SelectValue, Skeletons, Switch } from '@/shared/ui';
 import { ConfirmDialog } from '@/shared/list';
 import { formatNumber } from '@/shared/format';
 import { toast, toastError } from '@/shared/toast';
-import { classroomFeesQuery, settingsKeys } from './settings.queries';
-import { saveClassroomFees, sendPaymentReminders } from './settings.service';
+import { classroomFeesQuery, useSaveClassroomFees } from './settings.queries';
+import { sendPaymentReminders } from './settings.service';
 import { classCountLabel, draftFromFee, draftIsValid, feeSumError, feesPayload, installmentTotal, isValidAmountText, readInt, visibleGroups, withInstallmentCount, type FeeDraft } from './feeRules';
-import { Switch } from './Switch';
-import type { SettingsTabProps } from './settingsTabs';
+import type { SettingsTabProps } from './settings.types';
 
 const COUNT_OPTIONS = ['Pas de tranches', '1 tranche', '2 tranches', '3 tranches', '4 tranches'];
 
 export function FeesTab({ schoolId, yearId }: SettingsTabProps) {
-  const qc = useQueryClient();
+  const saveFees = useSaveClassroomFees(schoolId, yearId);
   const query = useQuery(classroomFeesQuery(schoolId, yearId));
   const [drafts, setDrafts] = useState<FeeDraft[]>([]);
   const [collapsed, setCollapsed] = useState<Set<string>>(new Set());
@@ -39,9 +38,8 @@ export function FeesTab({ schoolId, yearId }: SettingsTabProps) {
     }
     setSaving(true);
     try {
-      await saveClassroomFees(schoolId, yearId, feesPayload(drafts));
+      await saveFees.mutateAsync(feesPayload(drafts));
       toast.success('Frais enregistres avec succes');
-      void qc.invalidateQueries({ queryKey: settingsKeys.classroomFees(schoolId, yearId) });
     } catch (error) {
       toastError(error, "Une erreur s'est produite");
     } finally {
@@ -71,7 +69,7 @@ export function FeesTab({ schoolId, yearId }: SettingsTabProps) {
         </CardHeader>
         <CardContent className="space-y-4">
           {query.isLoading ? (
-            [0, 1].map((i) => <div key={i} className="h-40 animate-pulse rounded-xl bg-slate-100" />)
+            <Skeletons count={2} className="h-40 rounded-xl bg-slate-100" />
           ) : groups.length === 0 ? (
             <p className="py-8 text-center text-sm text-slate-500">Aucune classe trouvee pour cette ecole. Veuillez d'abord creer des classes.</p>
           ) : (

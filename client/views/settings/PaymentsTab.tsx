@@ -1,15 +1,13 @@
 import { useState } from 'react';
-import { useQuery, useQueryClient } from '@tanstack/react-query';
+import { useQuery } from '@tanstack/react-query';
 import { Building, ChevronDown, Landmark, Plus, Trash2, TriangleAlert } from 'lucide-react';
-import { Button, Card, CardContent, CardDescription, CardHeader, CardTitle, Dialog, DialogBody, DialogContent, DialogFooter, DialogHeader, DialogTitle, Input, Label, cn } from '@/shared/ui';
+import { Button, Card, CardContent, CardDescription, CardHeader, CardTitle, cn, Dialog, DialogBody, DialogContent, DialogFooter, DialogHeader, DialogTitle, Input, Label, Skeletons, Switch } from '@/shared/ui';
 import { ConfirmDialog } from '@/shared/list';
 import { toast, toastError } from '@/shared/toast';
-import { bankAccountsQuery, paymentProvidersQuery, settingsKeys } from './settings.queries';
-import { createBankAccount, deleteBankAccount, savePaymentProvider } from './settings.service';
+import { bankAccountsQuery, paymentProvidersQuery, useCreateBankAccount, useDeleteBankAccount, useSavePaymentProvider } from './settings.queries';
 import { bankAccountBody, switchSavesAtOnce, toggleExpanded, visibleProviders } from './providerRules';
 import type { PaymentProvider } from './settings.types';
-import { Switch } from './Switch';
-import type { SettingsTabProps } from './settingsTabs';
+import type { SettingsTabProps } from './settings.types';
 
 export function PaymentsTab({ schoolId }: SettingsTabProps) {
   return (
@@ -32,7 +30,7 @@ function ProvidersCard({ schoolId }: { schoolId: string }) {
       </CardHeader>
       <CardContent className="space-y-3">
         {query.isLoading
-          ? [0, 1, 2].map((i) => <div key={i} className="h-16 animate-pulse rounded-xl bg-slate-100" />)
+          ? <Skeletons count={3} className="h-16 rounded-xl bg-slate-100" />
           : providers.map((p) => (
               <ProviderCard key={p.provider} schoolId={schoolId} provider={p} expanded={expanded === p.provider} onToggle={() => setExpanded((c) => toggleExpanded(c, p.provider))} />
             ))}
@@ -42,21 +40,19 @@ function ProvidersCard({ schoolId }: { schoolId: string }) {
 }
 
 function ProviderCard({ schoolId, provider, expanded, onToggle }: { schoolId: string; provider: PaymentProvider; expanded: boolean; onToggle: () => void }) {
-  const qc = useQueryClient();
+  const saveProvider = useSavePaymentProvider(schoolId);
   // Local copies, taken once while the view is open.
   const [enabled, setEnabled] = useState(provider.enabled);
   const [sandbox, setSandbox] = useState(provider.sandbox);
   const [config, setConfig] = useState<Record<string, string>>(() => ({ ...(provider.config ?? {}) }));
   const [saving, setSaving] = useState(false);
   const fields = Object.entries(provider.configFields ?? {});
-  const refresh = () => qc.invalidateQueries({ queryKey: settingsKeys.paymentProviders(schoolId) });
 
   const flip = async (on: boolean) => {
     setEnabled(on);
     if (!switchSavesAtOnce(provider)) return;
     try {
-      await savePaymentProvider(schoolId, { provider: provider.provider, enabled: on, config, sandbox });
-      void refresh();
+      await saveProvider.mutateAsync({ provider: provider.provider, enabled: on, config, sandbox });
     } catch (error) {
       // A refused change does not stay shown as done.
       setEnabled(!on);
@@ -67,9 +63,8 @@ function ProviderCard({ schoolId, provider, expanded, onToggle }: { schoolId: st
   const save = async () => {
     setSaving(true);
     try {
-      await savePaymentProvider(schoolId, { provider: provider.provider, enabled, config, sandbox });
+      await saveProvider.mutateAsync({ provider: provider.provider, enabled, config, sandbox });
       toast.success(`${provider.label} mis a jour`);
-      void refresh();
     } catch (error) {
       toastError(error, 'Erreur lors de la sauvegarde');
     } finally {
@@ -142,13 +137,13 @@ function ProviderCard({ schoolId, provider, expanded, onToggle }: { schoolId: st
 const emptyAccount = { bankName: '', accountName: '', accountNumber: '', iban: '', bic: '' };
 
 function BankAccountsCard({ schoolId }: { schoolId: string }) {
-  const qc = useQueryClient();
   const query = useQuery(bankAccountsQuery(schoolId));
+  const createAccount = useCreateBankAccount(schoolId);
+  const deleteAccount = useDeleteBankAccount(schoolId);
   const [adding, setAdding] = useState(false);
   const [form, setForm] = useState(emptyAccount);
   const [busy, setBusy] = useState(false);
   const [deleting, setDeleting] = useState<string | null>(null);
-  const refresh = () => qc.invalidateQueries({ queryKey: settingsKeys.bankAccounts(schoolId) });
 
   const add = async () => {
     const body = bankAccountBody(form);
@@ -158,11 +153,10 @@ function BankAccountsCard({ schoolId }: { schoolId: string }) {
     }
     setBusy(true);
     try {
-      await createBankAccount(schoolId, body);
+      await createAccount.mutateAsync(body);
       toast.success('Compte bancaire ajoute');
       setForm(emptyAccount);
       setAdding(false);
-      void refresh();
     } catch (error) {
       toastError(error, "Erreur lors de l'ajout");
     } finally {
@@ -193,7 +187,7 @@ function BankAccountsCard({ schoolId }: { schoolId: string }) {
       </CardHeader>
       <CardContent className="space-y-3">
         {query.isLoading ? (
-          [0, 1].map((i) => <div key={i} className="h-20 animate-pulse rounded-xl bg-slate-100" />)
+          <Skeletons count={2} className="h-20 rounded-xl bg-slate-100" />
         ) : (query.data ?? []).length === 0 ? (
           <div className="py-8 text-center">
             <Landmark aria-hidden className="mx-auto mb-2 size-9 text-slate-300" />
@@ -252,9 +246,8 @@ function BankAccountsCard({ schoolId }: { schoolId: string }) {
         destructive
         onConfirm={async () => {
           try {
-            await deleteBankAccount(deleting!);
+            await deleteAccount.mutateAsync(deleting!);
             toast.success('Compte bancaire supprime');
-            void refresh();
           } catch (error) {
             toastError(error, 'Erreur lors de la suppression');
             throw error;

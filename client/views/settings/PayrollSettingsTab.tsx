@@ -1,12 +1,12 @@
 import { useEffect, useState, type FormEvent } from 'react';
 import { useQuery } from '@tanstack/react-query';
 import { ChevronDown, ChevronRight } from 'lucide-react';
-import { Button, Card, CardContent, CardDescription, CardHeader, CardTitle, Input, Label, Select, SelectContent, SelectItem, SelectTrigger, SelectValue, cn } from '@/shared/ui';
+import { Button, Card, CardContent, CardDescription, CardHeader, CardTitle, cn, Input, Label, Select, SelectContent, SelectItem, SelectTrigger, SelectValue, Skeletons } from '@/shared/ui';
 import { toast } from '@/shared/toast';
 import { errorText } from '@/shared/list';
 import { payrollSettingsQuery, useSavePayrollSettings } from './teacher-settings.queries';
 import { applyToCycle, cycleHeader, payrollBody, payrollFieldErrors, payrollFormOf, payrollFormValid, type LevelsCycle, type PayrollForm } from './teacherSettingsRules';
-import type { SettingsTabProps } from './settingsTabs';
+import type { SettingsTabProps } from './settings.types';
 
 /** Pay settings of the year: default hourly rate per level and the general payroll settings. */
 export function PayrollSettingsTab({ schoolId, yearId }: SettingsTabProps) {
@@ -27,9 +27,7 @@ export function PayrollSettingsTab({ schoolId, yearId }: SettingsTabProps) {
   if (!query.data)
     return (
       <div className="space-y-4" aria-busy>
-        {[0, 1, 2].map((i) => (
-          <div key={i} className="h-32 animate-pulse rounded-xl bg-slate-100" />
-        ))}
+        <Skeletons count={3} className="h-32 rounded-xl bg-slate-100" />
       </div>
     );
 

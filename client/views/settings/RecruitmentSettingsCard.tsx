@@ -1,9 +1,8 @@
 import { useEffect, useState, type FormEvent } from 'react';
 import { useQuery } from '@tanstack/react-query';
-import { Alert, Button, Card, CardContent, CardDescription, CardHeader, CardTitle, Input, Label, Textarea, cn } from '@/shared/ui';
+import { Alert, Button, Card, CardContent, CardDescription, CardHeader, CardTitle, cn, Input, Label, Skeletons, Textarea, SwitchRow } from '@/shared/ui';
 import { toast } from '@/shared/toast';
 import { errorText } from '@/shared/list';
-import { SwitchRow } from './Switch';
 import { recruitmentSettingsQuery, useSaveRecruitmentSettings } from './teacher-settings.queries';
 import { recruitmentBody, recruitmentFormOf, validMaxApplications, type RecruitmentForm } from './teacherSettingsRules';
 
@@ -38,9 +37,7 @@ export function RecruitmentSettingsCard({ schoolId }: { schoolId: string }) {
       <CardContent>
         {query.isLoading ? (
           <div className="space-y-3" aria-busy>
-            {[0, 1, 2].map((i) => (
-              <div key={i} className="h-10 animate-pulse rounded-lg bg-slate-100" />
-            ))}
+            <Skeletons count={3} className="h-10 rounded-lg bg-slate-100" />
           </div>
         ) : query.isError ? (
           <Alert variant="error" title="Erreur">

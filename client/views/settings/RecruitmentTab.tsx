@@ -1,7 +1,7 @@
 import { PublicLinkCard, publicLinkUrl } from '@/shared/PublicLinkCard';
 import { RecruitmentSettingsCard } from './RecruitmentSettingsCard';
 import { TeacherRequiredDocumentsCard } from './TeacherRequiredDocumentsCard';
-import type { SettingsTabProps } from './settingsTabs';
+import type { SettingsTabProps } from './settings.types';
 
 /** Online recruitment of teachers: the public link, the recruitment window and the documents asked. */
 export function RecruitmentTab({ schoolId }: SettingsTabProps) {

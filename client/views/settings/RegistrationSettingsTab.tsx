@@ -1,15 +1,17 @@
 import { useEffect, useState } from 'react';
-import { useQuery, useQueryClient } from '@tanstack/react-query';
+import { useQuery } from '@tanstack/react-query';
+import { Controller } from 'react-hook-form';
+import { z } from 'zod';
 import { FilePlus2, Pencil, Trash2 } from 'lucide-react';
 import { PublicLinkCard, publicLinkUrl } from '@/shared/PublicLinkCard';
-import { Badge, Button, Card, CardContent, CardDescription, CardHeader, CardTitle, FieldError, Input, Label, Textarea } from '@/shared/ui';
+import { Badge, Button, Card, CardContent, CardDescription, CardHeader, CardTitle, Input, Label, Skeletons, Textarea, Switch, SwitchRow } from '@/shared/ui';
 import { ConfirmDialog, DataTable, FormDialog, type Column } from '@/shared/list';
+import { Field, checkedSubmit, useZodForm } from '@/shared/form';
 import { toast, toastError } from '@/shared/toast';
-import { registrationSettingsQuery, requiredDocumentsQuery, settingsKeys } from './settings.queries';
-import { createRegistrationSettings, createRequiredDocument, deleteRequiredDocument, updateRegistrationSettings, updateRequiredDocument, type RegistrationSettingsBody } from './settings.service';
+import { registrationSettingsQuery, requiredDocumentsQuery, useRequiredDocumentWrite, useSaveRegistrationSettings } from './settings.queries';
+import type { RegistrationSettingsBody } from './settings.service';
 import type { RegistrationSettings, RequiredDocument } from './settings.types';
-import { Switch, SwitchRow } from './Switch';
-import type { SettingsTabProps } from './settingsTabs';
+import type { SettingsTabProps } from './settings.types';
 
 const FAILED = "Une erreur s'est produite";
 
@@ -39,7 +41,7 @@ export function RegistrationSettingsTab({ schoolId, yearId }: SettingsTabProps) 
 }
 
 function SettingsCard({ schoolId, yearId }: { schoolId: string; yearId: string }) {
-  const qc = useQueryClient();
+  const saveSettings = useSaveRegistrationSettings(schoolId, yearId);
   const query = useQuery(registrationSettingsQuery(schoolId, yearId));
   const [form, setForm] = useState<RegistrationSettingsBody>(settingsForm(null));
   const [saving, setSaving] = useState(false);
@@ -53,13 +55,12 @@ function SettingsCard({ schoolId, yearId }: { schoolId: string; yearId: string }
     const body = { ...form, registrationStartAt: form.registrationStartAt || null, registrationEndAt: form.registrationEndAt || null };
     try {
       if (exists && query.data?.settings) {
-        await updateRegistrationSettings(query.data.settings.id, body);
+        await saveSettings.mutateAsync({ id: query.data.settings.id, body });
         toast.success('Parametres mis a jour avec succes');
       } else {
-        await createRegistrationSettings(schoolId, yearId, body);
+        await saveSettings.mutateAsync({ body });
         toast.success('Parametres crees avec succes');
       }
-      void qc.invalidateQueries({ queryKey: settingsKeys.registrationSettings(schoolId, yearId) });
     } catch (error) {
       toastError(error, FAILED);
     } finally {
@@ -76,7 +77,7 @@ function SettingsCard({ schoolId, yearId }: { schoolId: string; yearId: string }
       <CardContent className="space-y-6">
         {query.isLoading ? (
           <div className="space-y-3" aria-busy>
-            {[0, 1, 2].map((i) => <div key={i} className="h-12 animate-pulse rounded-lg bg-slate-100" />)}
+            {<Skeletons count={3} className="h-12 rounded-lg bg-slate-100" />}
           </div>
         ) : (
           <form
@@ -142,11 +143,10 @@ function SettingsCard({ schoolId, yearId }: { schoolId: string; yearId: string }
 }
 
 function DocumentsCard({ schoolId, yearId }: { schoolId: string; yearId: string }) {
-  const qc = useQueryClient();
   const query = useQuery(requiredDocumentsQuery(schoolId, yearId));
   const [editing, setEditing] = useState<RequiredDocument | 'new' | null>(null);
   const [deleting, setDeleting] = useState<RequiredDocument | null>(null);
-  const refresh = () => qc.invalidateQueries({ queryKey: settingsKeys.requiredDocuments(schoolId, yearId) });
+  const write = useRequiredDocumentWrite(schoolId, yearId);
 
   const columns: Column<RequiredDocument>[] = [
     { key: 'n', header: '#', cell: (_, i) => i + 1 },
@@ -198,13 +198,12 @@ function DocumentsCard({ schoolId, yearId }: { schoolId: string; yearId: string 
         onClose={() => setEditing(null)}
         onSave={async (body) => {
           if (editing === 'new') {
-            await createRequiredDocument(schoolId, yearId, body);
+            await write.mutateAsync({ kind: 'create', body });
             toast.success('Document ajoute avec succes');
           } else if (editing) {
-            await updateRequiredDocument(editing.id, body);
+            await write.mutateAsync({ kind: 'update', id: editing.id, body });
             toast.success('Document modifie avec succes');
           }
-          void refresh();
         }}
       />
       <ConfirmDialog
@@ -216,9 +215,8 @@ function DocumentsCard({ schoolId, yearId }: { schoolId: string; yearId: string 
         destructive
         onConfirm={async () => {
           try {
-            await deleteRequiredDocument(deleting!.id);
+            await write.mutateAsync({ kind: 'delete', id: deleting!.id });
             toast.success('Document supprime avec succes');
-            void refresh();
           } catch (error) {
             toastError(error, FAILED);
             throw error;
@@ -229,28 +227,27 @@ function DocumentsCard({ schoolId, yearId }: { schoolId: string; yearId: string 
   );
 }
 
+const documentSchema = z.object({ name: z.string().refine((name) => name.trim() !== '', 'Le nom est requis'), description: z.string(), isRequired: z.boolean() });
+type DocumentForm = z.infer<typeof documentSchema>;
+
+function documentFormOf(document: RequiredDocument | 'new' | null): DocumentForm {
+  return document && document !== 'new'
+    ? { name: document.name, description: document.description ?? '', isRequired: document.isRequired }
+    : { name: '', description: '', isRequired: true };
+}
+
 function DocumentDialog({ document, onClose, onSave }: {
   document: RequiredDocument | 'new' | null;
   onClose: () => void;
   onSave: (body: { name: string; description: string | null; isRequired: boolean }) => Promise<void>;
 }) {
   const isNew = document === 'new';
-  const [name, setName] = useState('');
-  const [description, setDescription] = useState('');
-  const [isRequired, setIsRequired] = useState(true);
-  const [nameError, setNameError] = useState<string>();
+  const form = useZodForm(documentSchema, documentFormOf(null));
+  const { reset } = form;
   useEffect(() => {
-    if (document && document !== 'new') {
-      setName(document.name);
-      setDescription(document.description ?? '');
-      setIsRequired(document.isRequired);
-    } else if (document === 'new') {
-      setName('');
-      setDescription('');
-      setIsRequired(true);
-    }
-    setNameError(undefined);
-  }, [document]);
+    if (document) reset(documentFormOf(document));
+  }, [document, reset]);
+  const nameError = form.formState.errors.name?.message;
 
   return (
     <FormDialog
@@ -259,24 +256,14 @@ function DocumentDialog({ document, onClose, onSave }: {
       title={isNew ? 'Nouveau document requis' : 'Modifier le document'}
       submitLabel={isNew ? 'Ajouter' : 'Modifier'}
       errorFallback={FAILED}
-      onSubmit={async () => {
-        if (!name.trim()) {
-          setNameError('Le nom est requis');
-          return false;
-        }
-        await onSave({ name: name.trim(), description: description.trim() || null, isRequired });
-      }}
+      onSubmit={checkedSubmit(form, (v) => onSave({ name: v.name.trim(), description: v.description.trim() || null, isRequired: v.isRequired }))}
     >
-      <div className="space-y-1.5">
-        <Label htmlFor="document-name">Nom du document *</Label>
-        <Input id="document-name" placeholder="Ex: Certificat de naissance" value={name} onChange={(e) => setName(e.target.value)} aria-invalid={Boolean(nameError)} />
-        <FieldError message={nameError} />
-      </div>
-      <div className="space-y-1.5">
-        <Label htmlFor="document-description">Description</Label>
-        <Textarea id="document-description" rows={3} placeholder="Informations supplementaires sur le document..." value={description} onChange={(e) => setDescription(e.target.value)} />
-        <p className="text-xs text-slate-500">Decrivez le document ou precisez les exigences particulieres</p>
-      </div>
+      <Field id="document-name" label="Nom du document *" error={nameError}>
+        <Input id="document-name" placeholder="Ex: Certificat de naissance" aria-invalid={Boolean(nameError)} {...form.register('name')} />
+      </Field>
+      <Field id="document-description" label="Description" help="Decrivez le document ou precisez les exigences particulieres">
+        <Textarea id="document-description" rows={3} placeholder="Informations supplementaires sur le document..." {...form.register('description')} />
+      </Field>
       <div className="flex items-center justify-between gap-4 rounded-lg border border-slate-200 px-4 py-3">
         <div>
           <label htmlFor="document-required" className="text-sm font-medium text-slate-900">
@@ -284,7 +271,11 @@ function DocumentDialog({ document, onClose, onSave }: {
           </label>
           <p className="text-xs text-slate-500">Si active, l'etudiant devra obligatoirement fournir ce document</p>
         </div>
-        <Switch id="document-required" checked={isRequired} onCheckedChange={setIsRequired} />
+        <Controller
+          control={form.control}
+          name="isRequired"
+          render={({ field }) => <Switch id="document-required" checked={field.value} onCheckedChange={field.onChange} />}
+        />
       </div>
     </FormDialog>
   );

@@ -6,7 +6,7 @@ import { toast } from '@/shared/toast';
 import { errorText } from '@/shared/list';
 import { schoolSeriesQuery, useSaveSchoolSeries } from './teacher-settings.queries';
 import { allSeriesTicked, groupSeries, initialSeriesSelection, seriesCodesToSave, seriesFooter, toggleSeries } from './teacherSettingsRules';
-import type { SettingsTabProps } from './settingsTabs';
+import type { SettingsTabProps } from './settings.types';
 
 /** Which upper-secondary series the school offers. */
 export function SeriesTab({ schoolId }: SettingsTabProps) {

@@ -30,7 +30,7 @@ export function SettingsPage() {
       icon={Settings}
       deniedTitle="Acces refuse"
       onSchoolChange={() => {
-        for (const key of SETTINGS_SCHOOL_KEYS) void qc.invalidateQueries({ queryKey: [key] });
+        for (const queryKey of SETTINGS_SCHOOL_KEYS) void qc.invalidateQueries({ queryKey });
       }}
     >
       {({ schoolId, school, yearId }) =>

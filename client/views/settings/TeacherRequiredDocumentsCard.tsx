@@ -1,10 +1,9 @@
 import { useState } from 'react';
 import { useQuery } from '@tanstack/react-query';
 import { Pencil, Plus, Trash2 } from 'lucide-react';
-import { Alert, Badge, Button, Card, CardContent, CardDescription, CardHeader, CardTitle, Input, Label, Textarea } from '@/shared/ui';
+import { Alert, Badge, Button, Card, CardContent, CardDescription, CardHeader, CardTitle, Input, Label, Textarea, SwitchRow } from '@/shared/ui';
 import { toast } from '@/shared/toast';
 import { ConfirmDialog, DataTable, FormDialog, errorText, type Column } from '@/shared/list';
-import { SwitchRow } from './Switch';
 import { teacherRequiredDocumentsQuery, useTeacherRequiredDocumentWrite } from './teacher-settings.queries';
 import type { RequiredDocument } from './settings.types';
 

@@ -1,5 +1,23 @@
-import { queryOptions } from '@tanstack/react-query';
-import { listBankAccounts, listClassroomFees, listPaymentProviders, listRequiredDocuments, loadRegistrationSettings } from './settings.service';
+import { queryOptions, type QueryKey } from '@tanstack/react-query';
+import { useWrite, type WriteOptions } from '@/core/cache';
+import {
+  createBankAccount,
+  createRegistrationSettings,
+  createRequiredDocument,
+  deleteBankAccount,
+  deleteRequiredDocument,
+  listBankAccounts,
+  listClassroomFees,
+  listPaymentProviders,
+  listRequiredDocuments,
+  loadRegistrationSettings,
+  saveClassroomFees,
+  savePaymentProvider,
+  updateRegistrationSettings,
+  updateRequiredDocument,
+  type RegistrationSettingsBody,
+  type RequiredDocumentBody,
+} from './settings.service';
 
 export const settingsKeys = {
   registrationSettings: (schoolId: string, yearId: string) => ['registration-settings', schoolId, yearId] as const,
@@ -10,16 +28,16 @@ export const settingsKeys = {
   bankAccounts: (schoolId: string) => ['bank-accounts', schoolId] as const,
 };
 
-/** Keys refreshed when the school changes on the settings page (every tab's per-school data). */
-export const SETTINGS_SCHOOL_KEYS = [
-  'registration-settings',
-  'classroom-fees',
-  'required-documents',
-  'teacher-recruitment-settings',
-  'teacher-required-documents',
-  'payroll-settings',
-  'school-payment-providers',
-  'school-series',
+/** Prefixes refreshed when the school changes on the settings page (every tab's per-school data, of any school). */
+export const SETTINGS_SCHOOL_KEYS: readonly QueryKey[] = [
+  ['registration-settings'],
+  ['classroom-fees'],
+  ['required-documents'],
+  ['teacher-recruitment-settings'],
+  ['teacher-required-documents'],
+  ['payroll-settings'],
+  ['school-payment-providers'],
+  ['school-series'],
 ];
 
 export const registrationSettingsQuery = (schoolId: string, yearId: string) =>
@@ -36,3 +54,45 @@ export const paymentProvidersQuery = (schoolId: string) =>
 
 export const bankAccountsQuery = (schoolId: string) =>
   queryOptions({ queryKey: settingsKeys.bankAccounts(schoolId), queryFn: () => listBankAccounts(schoolId), select: (a) => a.items ?? [] });
+
+type Options<TVars> = WriteOptions<unknown, TVars>;
+
+/** Creates the year's registration settings, or changes them when they exist (`id`). */
+export function useSaveRegistrationSettings(schoolId: string, yearId: string, options?: Options<{ id?: string; body: RegistrationSettingsBody }>) {
+  return useWrite(
+    {
+      mutationFn: ({ id, body }) => (id ? updateRegistrationSettings(id, body) : createRegistrationSettings(schoolId, yearId, body)),
+      refresh: () => [settingsKeys.registrationSettings(schoolId, yearId)],
+    },
+    options,
+  );
+}
+
+export type RequiredDocumentWrite = { kind: 'create'; body: RequiredDocumentBody } | { kind: 'update'; id: string; body: RequiredDocumentBody } | { kind: 'delete'; id: string };
+
+export function useRequiredDocumentWrite(schoolId: string, yearId: string, options?: Options<RequiredDocumentWrite>) {
+  return useWrite(
+    {
+      mutationFn: (w) =>
+        w.kind === 'create' ? createRequiredDocument(schoolId, yearId, w.body) : w.kind === 'update' ? updateRequiredDocument(w.id, w.body) : deleteRequiredDocument(w.id),
+      refresh: () => [settingsKeys.requiredDocuments(schoolId, yearId)],
+    },
+    options,
+  );
+}
+
+export function useSaveClassroomFees(schoolId: string, yearId: string, options?: Options<unknown[]>) {
+  return useWrite({ mutationFn: (fees) => saveClassroomFees(schoolId, yearId, fees), refresh: () => [settingsKeys.classroomFees(schoolId, yearId)] }, options);
+}
+
+export function useSavePaymentProvider(schoolId: string, options?: Options<Parameters<typeof savePaymentProvider>[1]>) {
+  return useWrite({ mutationFn: (body) => savePaymentProvider(schoolId, body), refresh: () => [settingsKeys.paymentProviders(schoolId)] }, options);
+}
+
+export function useCreateBankAccount(schoolId: string, options?: Options<Parameters<typeof createBankAccount>[1]>) {
+  return useWrite({ mutationFn: (body) => createBankAccount(schoolId, body), refresh: () => [settingsKeys.bankAccounts(schoolId)] }, options);
+}
+
+export function useDeleteBankAccount(schoolId: string, options?: Options<string>) {
+  return useWrite({ mutationFn: deleteBankAccount, refresh: () => [settingsKeys.bankAccounts(schoolId)] }, options);
+}

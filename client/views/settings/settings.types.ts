@@ -1,3 +1,5 @@
+import type { School } from '@/core/context';
+
 export interface RegistrationSettings {
   id: string;
   onlineRegistrationEnabled: boolean;
@@ -58,4 +60,11 @@ export interface BankAccount {
   accountNumber: string;
   iban?: string | null;
   bic?: string | null;
+}
+
+/** What every tab of the settings page receives: the chosen school and year. */
+export interface SettingsTabProps {
+  schoolId: string;
+  school: School;
+  yearId: string;
 }

@@ -1,18 +1,13 @@
 import type { ComponentType } from 'react';
-import type { School } from '@/core/context';
 import { RegistrationSettingsTab } from './RegistrationSettingsTab';
 import { FeesTab } from './FeesTab';
 import { PaymentsTab } from './PaymentsTab';
 import { SeriesTab } from './SeriesTab';
 import { RecruitmentTab } from './RecruitmentTab';
 import { PayrollSettingsTab } from './PayrollSettingsTab';
+import type { SettingsTabProps } from './settings.types';
 
-/** What every tab of the settings page receives: the chosen school and year. */
-export interface SettingsTabProps {
-  schoolId: string;
-  school: School;
-  yearId: string;
-}
+export type { SettingsTabProps };
 
 export interface SettingsTab {
   /** Value of the address's `tab` parameter. */

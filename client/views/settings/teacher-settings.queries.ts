@@ -1,4 +1,6 @@
-import { queryOptions, useMutation, useQueryClient, type QueryKey, type UseMutationOptions } from '@tanstack/react-query';
+import { queryOptions, type QueryKey } from '@tanstack/react-query';
+import { useWrite, type WriteOptions } from '@/core/cache';
+import { classroomKeys } from '@/views/pedagogy';
 import {
   createTeacherRecruitmentSettings,
   createTeacherRequiredDocument,
@@ -14,11 +16,12 @@ import {
 } from './teacher-settings.service';
 
 export const teacherSettingsKeys = {
-  schoolSeries: (schoolId: string) => ['school-series', schoolId] as const,
-  classroomConfig: (schoolId: string) => ['classroom-config', schoolId] as const,
+  schoolSeries: classroomKeys.schoolSeries,
+  classroomConfig: classroomKeys.config,
   recruitment: (schoolId: string) => ['teacher-recruitment-settings', schoolId] as const,
   requiredDocuments: (schoolId: string) => ['teacher-required-documents', schoolId] as const,
-  payroll: (schoolId: string, yearId: string) => ['payroll-settings', schoolId, yearId] as const,
+  /** A school's pay settings of a year (none named: the server's current year). */
+  payroll: (schoolId: string, yearId: string | undefined) => ['payroll-settings', schoolId, yearId ?? null] as const,
 };
 
 /** Read afresh each time the tab opens. */
@@ -31,23 +34,14 @@ export const recruitmentSettingsQuery = (schoolId: string) =>
 export const teacherRequiredDocumentsQuery = (schoolId: string) =>
   queryOptions({ queryKey: teacherSettingsKeys.requiredDocuments(schoolId), queryFn: () => listTeacherRequiredDocuments(schoolId) });
 
-export const payrollSettingsQuery = (schoolId: string, yearId: string) =>
+export const payrollSettingsQuery = (schoolId: string, yearId: string | undefined) =>
   queryOptions({ queryKey: teacherSettingsKeys.payroll(schoolId, yearId), queryFn: () => getPayrollSettings(schoolId, yearId) });
 
-type Options<TVars> = Omit<UseMutationOptions<unknown, Error, TVars>, 'mutationFn'>;
+type Options<TVars> = WriteOptions<unknown, TVars>;
 
 /** A settings write that refreshes the named keys before the caller's success handling. */
-function useSettingsWrite<TVars>(keys: QueryKey[], mutationFn: (vars: TVars) => Promise<unknown>, options: Options<TVars> = {}) {
-  const queryClient = useQueryClient();
-  const { onSuccess, ...rest } = options;
-  return useMutation<unknown, Error, TVars>({
-    ...rest,
-    mutationFn,
-    onSuccess: async (...args) => {
-      await Promise.all(keys.map((queryKey) => queryClient.invalidateQueries({ queryKey })));
-      await onSuccess?.(...args);
-    },
-  });
+function useSettingsWrite<TVars>(keys: QueryKey[], mutationFn: (vars: TVars) => Promise<unknown>, options?: Options<TVars>) {
+  return useWrite({ mutationFn, refresh: () => keys }, options);
 }
 
 export function useSaveSchoolSeries(schoolId: string, options?: Options<string[]>) {

@@ -42,7 +42,7 @@ export function deleteTeacherRequiredDocument(documentId: string): Promise<unkno
   return apiClient.delete(`/api/teacher-required-documents/${id(documentId)}`, { offlineDescription: 'Document requis des candidats' });
 }
 
-export function getPayrollSettings(schoolId: string, yearId: string): Promise<{ settings: PayrollSettings | null; levelsStructure: LevelsCycle[] }> {
+export function getPayrollSettings(schoolId: string, yearId: string | undefined): Promise<{ settings: PayrollSettings | null; levelsStructure: LevelsCycle[] }> {
   return apiClient.get(`/api/schools/${id(schoolId)}/payroll-settings${listQuery({ yearId })}`);
 }
 

@@ -1,5 +1,5 @@
 import { Input, Select, SelectContent, SelectItem, SelectTrigger, SelectValue } from '@/shared/ui';
-import { Field } from './FormField';
+import { Field } from '@/shared/form';
 import { PaidMonthsSelector } from './PaidMonthsSelector';
 import { CONTRACT_TYPES, type ContractChoice } from './staffRules';
 import type { ContractType } from './teacher.types';

@@ -5,9 +5,10 @@ import { toast } from '@/shared/toast';
 import { FormDialog, errorText } from '@/shared/list';
 import { ClassroomSelect } from '@/shared/ClassroomSelect';
 import { classroomGroupsQuery, schoolClassroomsQuery } from '@/views/pedagogy';
-import { Field } from './FormField';
+import { payrollSettingsQuery } from '@/views/settings';
+import { Field } from '@/shared/form';
 import { coursesQuery } from './teachers.queries';
-import { payrollSettingsQuery, useCreateAssignment } from './teacher-assignments.queries';
+import { useCreateAssignment } from './teacher-assignments.queries';
 import { WEEK_DAYS, assignmentBody, canCreateAssignment, defaultRateFor, emptyAssignment, type AssignmentForm } from './staffRules';
 import type { SchoolTeacher } from './teacher.types';
 
@@ -29,7 +30,7 @@ export function CreateAssignmentDialog({ schoolId, yearId, teacher, open, onOpen
   const classrooms = useQuery({ ...schoolClassroomsQuery(schoolId), enabled: open });
   const groups = useQuery(classroomGroupsQuery(open && form.classroomId ? form.classroomId : undefined));
   const courses = useQuery(coursesQuery(open));
-  const settings = useQuery(payrollSettingsQuery(schoolId, yearId, open && hourly));
+  const settings = useQuery({ ...payrollSettingsQuery(schoolId, yearId), enabled: open && hourly });
   const create = useCreateAssignment(schoolId, teacher.id);
 
   const classroom = classrooms.data?.find((c) => c.id === form.classroomId);
@@ -75,7 +76,7 @@ export function CreateAssignmentDialog({ schoolId, yearId, teacher, open, onOpen
         toast.success('Affectation creee avec succes');
       }}
     >
-      <Field id="assignment-classroom" label="Classe *">
+      <Field id="assignment-classroom" label="Classe" required>
         <ClassroomSelect
           id="assignment-classroom"
           ariaLabel="Classe"
@@ -119,7 +120,7 @@ export function CreateAssignmentDialog({ schoolId, yearId, teacher, open, onOpen
         </fieldset>
       )}
       <div className="grid gap-4 sm:grid-cols-2">
-        <Field id="assignment-course" label="Matiere *">
+        <Field id="assignment-course" label="Matiere" required>
           <Select value={form.courseId || undefined} onValueChange={(courseId) => set({ courseId })}>
             <SelectTrigger id="assignment-course" aria-label="Matiere">
               <SelectValue placeholder="Selectionner une matiere" />
@@ -133,7 +134,7 @@ export function CreateAssignmentDialog({ schoolId, yearId, teacher, open, onOpen
             </SelectContent>
           </Select>
         </Field>
-        <Field id="assignment-day" label="Jour de la semaine *">
+        <Field id="assignment-day" label="Jour de la semaine" required>
           <Select value={form.dayOfWeek || undefined} onValueChange={(dayOfWeek) => set({ dayOfWeek })}>
             <SelectTrigger id="assignment-day" aria-label="Jour de la semaine">
               <SelectValue placeholder="Selectionner un jour" />
@@ -147,10 +148,10 @@ export function CreateAssignmentDialog({ schoolId, yearId, teacher, open, onOpen
             </SelectContent>
           </Select>
         </Field>
-        <Field id="assignment-start" label="Heure de debut *">
+        <Field id="assignment-start" label="Heure de debut" required>
           <Input id="assignment-start" type="time" value={form.startTime} onChange={(e) => set({ startTime: e.target.value })} />
         </Field>
-        <Field id="assignment-end" label="Heure de fin *">
+        <Field id="assignment-end" label="Heure de fin" required>
           <Input id="assignment-end" type="time" value={form.endTime} onChange={(e) => set({ endTime: e.target.value })} />
         </Field>
       </div>

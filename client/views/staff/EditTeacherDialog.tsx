@@ -1,6 +1,7 @@
-import { useEffect, useState } from 'react';
+import { useEffect } from 'react';
+import { Controller, useForm } from 'react-hook-form';
 import { Input, Select, SelectContent, SelectItem, SelectTrigger, SelectValue } from '@/shared/ui';
-import { Field } from './FormField';
+import { Field } from '@/shared/form';
 import { toast } from '@/shared/toast';
 import { FormDialog } from '@/shared/list';
 import { useUpdateTeacher } from './teachers.queries';
@@ -23,13 +24,16 @@ interface Props {
 }
 
 /** Identity edit of a teacher; the IFU only for founders and directors. */
-export function EditTeacherDialog({ schoolId, teacher, ifuEditable, emailEditable, onClose }: Props) {
-  const [form, setForm] = useState<IdentityForm | null>(null);
+export function EditTeacherDialog(props: Props) {
+  return props.teacher ? <EditTeacherForm {...props} teacher={props.teacher} key={props.teacher.id} /> : null;
+}
+
+function EditTeacherForm({ schoolId, teacher, ifuEditable, emailEditable, onClose }: Props & { teacher: SchoolTeacher }) {
+  const { register, control, reset, watch, getValues } = useForm<IdentityForm>({ defaultValues: identityFormOf(teacher) });
   const update = useUpdateTeacher(schoolId);
-  useEffect(() => setForm(teacher ? identityFormOf(teacher) : null), [teacher]);
-  if (!teacher || !form) return null;
-  const set = (change: Partial<IdentityForm>) => setForm({ ...form, ...change });
-  const kind = IFU_KINDS.find((k) => k.stored === form.ifuIsCommercial)?.value ?? 'none';
+  // A new answer for the same teacher starts the form again from it.
+  useEffect(() => reset(identityFormOf(teacher)), [teacher, reset]);
+  const form = watch();
 
   return (
     <FormDialog
@@ -41,23 +45,23 @@ export function EditTeacherDialog({ schoolId, teacher, ifuEditable, emailEditabl
       errorFallback="Une erreur s'est produite"
       submitDisabled={!canSaveIdentity(form, teacher, ifuEditable)}
       onSubmit={async () => {
-        await update.mutateAsync({ id: teacher.id, body: identityBody(form, ifuEditable) });
+        await update.mutateAsync({ id: teacher.id, body: identityBody(getValues(), ifuEditable) });
         toast.success('Informations mises à jour avec succès');
       }}
     >
       <div className="grid gap-4 sm:grid-cols-2">
-        <Field id="teacher-firstname" label="Prénom *">
-          <Input id="teacher-firstname" value={form.firstname} onChange={(e) => set({ firstname: e.target.value })} />
+        <Field id="teacher-firstname" label="Prénom" required>
+          <Input id="teacher-firstname" {...register('firstname')} />
         </Field>
-        <Field id="teacher-lastname" label="Nom *">
-          <Input id="teacher-lastname" value={form.lastname} onChange={(e) => set({ lastname: e.target.value })} />
+        <Field id="teacher-lastname" label="Nom" required>
+          <Input id="teacher-lastname" {...register('lastname')} />
         </Field>
       </div>
-      <Field id="teacher-email" label="Email *" help={emailEditable ? undefined : EMAIL_LOCKED_HELP}>
-        <Input id="teacher-email" type="email" value={form.email} disabled={!emailEditable} onChange={(e) => set({ email: e.target.value })} />
+      <Field id="teacher-email" label="Email" required help={emailEditable ? undefined : EMAIL_LOCKED_HELP}>
+        <Input id="teacher-email" type="email" disabled={!emailEditable} {...register('email')} />
       </Field>
-      <Field id="teacher-phone" label="Téléphone *" help="Format : 01 suivi de 8 chiffres">
-        <Input id="teacher-phone" placeholder="01XXXXXXXX" inputMode="numeric" value={form.phone} onChange={(e) => set({ phone: e.target.value })} />
+      <Field id="teacher-phone" label="Téléphone" required help="Format : 01 suivi de 8 chiffres">
+        <Input id="teacher-phone" placeholder="01XXXXXXXX" inputMode="numeric" {...register('phone')} />
       </Field>
       <Field id="teacher-npi" label="NPI" help="Le NPI ne peut pas être modifié.">
         <Input id="teacher-npi" value={teacher.npi} disabled />
@@ -69,23 +73,32 @@ export function EditTeacherDialog({ schoolId, teacher, ifuEditable, emailEditabl
             maxLength={13}
             placeholder={ifuEditable ? 'IFU (13 caractères)' : 'Non renseigné'}
             disabled={!ifuEditable}
-            value={form.ifu}
-            onChange={(e) => set({ ifu: e.target.value })}
+            {...register('ifu')}
           />
         </Field>
         <Field id="teacher-ifu-kind" label="Type d'IFU">
-          <Select value={kind} disabled={!ifuEditable} onValueChange={(v) => set({ ifuIsCommercial: IFU_KINDS.find((k) => k.value === v)?.stored ?? null })}>
-            <SelectTrigger id="teacher-ifu-kind" aria-label="Type d'IFU">
-              <SelectValue placeholder="Sélectionner" />
-            </SelectTrigger>
-            <SelectContent>
-              {IFU_KINDS.map((k) => (
-                <SelectItem key={k.value} value={k.value}>
-                  {k.label}
-                </SelectItem>
-              ))}
-            </SelectContent>
-          </Select>
+          <Controller
+            control={control}
+            name="ifuIsCommercial"
+            render={({ field }) => (
+              <Select
+                    value={IFU_KINDS.find((k) => k.stored === field.value)?.value ?? 'none'}
+                    disabled={!ifuEditable}
+                    onValueChange={(v) => field.onChange(IFU_KINDS.find((k) => k.value === v)?.stored ?? null)}
+                  >
+                <SelectTrigger id="teacher-ifu-kind" aria-label="Type d'IFU">
+                  <SelectValue placeholder="Sélectionner" />
+                </SelectTrigger>
+                <SelectContent>
+                  {IFU_KINDS.map((k) => (
+                    <SelectItem key={k.value} value={k.value}>
+                      {k.label}
+                    </SelectItem>
+                  ))}
+                </SelectContent>
+              </Select>
+            )}
+          />
         </Field>
       </div>
       {!ifuEditable && <p className="text-xs text-slate-500">Seul un fondateur ou un directeur peut modifier l'IFU.</p>}

@@ -1,7 +1,7 @@
 import { useState } from 'react';
 import { ArrowLeft, Loader2, Search } from 'lucide-react';
 import { Alert, Button, DialogBody, DialogDescription, DialogFooter, DialogHeader, DialogTitle, Input } from '@/shared/ui';
-import { Field } from './FormField';
+import { Field } from '@/shared/form';
 import { ContractSection } from './ContractSection';
 import { searchUserByIdentifier } from './teachers.service';
 import { contractFields, identifierKind, localPhone, type ContractChoice } from './staffRules';

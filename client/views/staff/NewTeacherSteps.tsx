@@ -1,7 +1,7 @@
 import { useState } from 'react';
 import { ArrowLeft, ArrowRight } from 'lucide-react';
 import { Button, DialogBody, DialogDescription, DialogFooter, DialogHeader, DialogTitle, Input, Select, SelectContent, SelectItem, SelectTrigger, SelectValue, cn } from '@/shared/ui';
-import { Field } from './FormField';
+import { Field } from '@/shared/form';
 import { ContractSection } from './ContractSection';
 import {
   EDUCATION_LEVELS,
@@ -62,18 +62,18 @@ export function NewTeacherSteps({ contract, onContractChange, busy, onBack, onSu
         {step === 1 ? (
           <>
             <div className="grid gap-4 sm:grid-cols-2">
-              <Field id="new-firstname" label="Prénom *">
+              <Field id="new-firstname" label="Prénom" required>
                 <Input id="new-firstname" value={identity.firstname} onChange={(e) => setI({ firstname: e.target.value })} />
               </Field>
-              <Field id="new-lastname" label="Nom *">
+              <Field id="new-lastname" label="Nom" required>
                 <Input id="new-lastname" value={identity.lastname} onChange={(e) => setI({ lastname: e.target.value })} />
               </Field>
-              <Field id="new-email" label="Email *">
+              <Field id="new-email" label="Email" required>
                 <Input id="new-email" type="email" value={identity.email} onChange={(e) => setI({ email: e.target.value })} />
               </Field>
               <Field
                 id="new-phone"
-                label="Téléphone *"
+                label="Téléphone" required
                 help="Format : 01 suivi de 8 chiffres"
                 error={phoneBad ? 'Le numéro doit commencer par 01 suivi de 8 chiffres' : undefined}
               >
@@ -87,7 +87,7 @@ export function NewTeacherSteps({ contract, onContractChange, busy, onBack, onSu
                   onChange={(e) => setI({ phone: e.target.value })}
                 />
               </Field>
-              <Field id="new-npi" label="NPI *">
+              <Field id="new-npi" label="NPI" required>
                 <Input id="new-npi" placeholder="10 chiffres" maxLength={10} inputMode="numeric" value={identity.npi} onChange={(e) => setI({ npi: e.target.value })} />
               </Field>
               <Field id="new-birthdate" label="Date de naissance">
@@ -112,7 +112,7 @@ export function NewTeacherSteps({ contract, onContractChange, busy, onBack, onSu
         ) : (
           <>
             <div className="grid gap-4 sm:grid-cols-2">
-              <Field id="new-level" label="Niveau d'études *">
+              <Field id="new-level" label="Niveau d'études" required>
                 <Select value={q.educationLevel || undefined} onValueChange={(educationLevel) => setQual({ educationLevel })}>
                   <SelectTrigger id="new-level" aria-label="Niveau d'études">
                     <SelectValue placeholder="Sélectionner un niveau" />
@@ -126,13 +126,13 @@ export function NewTeacherSteps({ contract, onContractChange, busy, onBack, onSu
                   </SelectContent>
                 </Select>
               </Field>
-              <Field id="new-diploma" label="Diplôme *">
+              <Field id="new-diploma" label="Diplôme" required>
                 <Input id="new-diploma" placeholder="Ex: Licence en Mathématiques" value={q.diploma} onChange={(e) => setQual({ diploma: e.target.value })} />
               </Field>
-              <Field id="new-subjects" label="Matières enseignées *">
+              <Field id="new-subjects" label="Matières enseignées" required>
                 <Input id="new-subjects" placeholder="Ex: Mathématiques, Physique-Chimie" value={q.subjects} onChange={(e) => setQual({ subjects: e.target.value })} />
               </Field>
-              <Field id="new-years" label="Années d'expérience *">
+              <Field id="new-years" label="Années d'expérience" required>
                 <Input id="new-years" type="number" min={0} max={50} placeholder="0" value={q.yearsOfExperience} onChange={(e) => setQual({ yearsOfExperience: e.target.value })} />
               </Field>
             </div>

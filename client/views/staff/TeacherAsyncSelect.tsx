@@ -1,7 +1,7 @@
 import { useEffect, useRef, useState } from 'react';
 import { useQuery } from '@tanstack/react-query';
 import { Check, ChevronsUpDown, Loader2, Search, X } from 'lucide-react';
-import { cn, fieldClass } from '@/shared/ui';
+import { cn, fieldClass, Skeleton } from '@/shared/ui';
 import { searchTeachersQuery } from './teachers.queries';
 import type { SchoolTeacher } from './teacher.types';
 
@@ -122,8 +122,8 @@ export function TeacherAsyncSelect({ schoolId, value, onChange, placeholder = 'R
             ) : results.isLoading ? (
               Array.from({ length: 3 }, (_, i) => (
                 <li key={i} data-testid="teacher-skeleton" className="px-3 py-2">
-                  <div className="h-4 w-2/3 animate-pulse rounded bg-slate-200" />
-                  <div className="mt-1.5 h-3 w-1/2 animate-pulse rounded bg-slate-100" />
+                  <Skeleton className="h-4 w-2/3 rounded bg-slate-200" />
+                  <Skeleton className="mt-1.5 h-3 w-1/2 rounded bg-slate-100" />
                 </li>
               ))
             ) : (results.data?.length ?? 0) === 0 ? (

@@ -1,4 +1,5 @@
-import { keepPreviousData, queryOptions, useMutation, useQueryClient, type UseMutationOptions } from '@tanstack/react-query';
+import { keepPreviousData, queryOptions } from '@tanstack/react-query';
+import { useWrite, type WriteOptions } from '@/core/cache';
 import { teacherKeys } from './teachers.queries';
 import {
   approveTeacherApplication,
@@ -33,23 +34,11 @@ export function teacherApplicationQuery(applicationId: string) {
   });
 }
 
-type Options<TData, TVars> = Omit<UseMutationOptions<TData, Error, TVars>, 'mutationFn'>;
+type Options<TData, TVars> = WriteOptions<TData, TVars>;
 
-function useDecision<TData, TVars extends { id: string }>(schoolId: string, mutationFn: (vars: TVars) => Promise<TData>, options: Options<TData, TVars> = {}) {
-  const queryClient = useQueryClient();
-  const { onSuccess, ...rest } = options;
-  return useMutation<TData, Error, TVars>({
-    ...rest,
-    mutationFn,
-    onSuccess: async (data, vars, ...more) => {
-      await Promise.all([
-        queryClient.invalidateQueries({ queryKey: applicationKeys.all(schoolId) }),
-        queryClient.invalidateQueries({ queryKey: applicationKeys.detail(vars.id) }),
-        queryClient.invalidateQueries({ queryKey: teacherKeys.schoolTeachers(schoolId) }),
-      ]);
-      await onSuccess?.(data, vars, ...more);
-    },
-  });
+/** A decision on an application refreshes the lists, the application and the school's teachers. */
+function useDecision<TData, TVars extends { id: string }>(schoolId: string, mutationFn: (vars: TVars) => Promise<TData>, options?: Options<TData, TVars>) {
+  return useWrite({ mutationFn, refresh: (_data, vars) => [applicationKeys.all(schoolId), applicationKeys.detail(vars.id), teacherKeys.schoolTeachers(schoolId)] }, options);
 }
 
 export function useApproveApplication(schoolId: string, options?: Options<{ isNewUser?: boolean }, { id: string; body: Record<string, unknown> }>) {

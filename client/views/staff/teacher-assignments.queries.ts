@@ -1,10 +1,10 @@
-import { queryOptions, useMutation, useQueryClient, type UseMutationOptions } from '@tanstack/react-query';
+import { queryOptions } from '@tanstack/react-query';
+import { useWrite, type WriteOptions } from '@/core/cache';
 import { timetableKeys } from '@/views/pedagogy';
-import { createTeacherAssignment, deleteTimetableEntry, getPayrollSettings, listMembershipTimetables } from './teacher-assignments.service';
+import { createTeacherAssignment, deleteTimetableEntry, listMembershipTimetables } from './teacher-assignments.service';
 
 export const assignmentKeys = {
   teacherTimetables: (membershipId: string) => ['teacher-timetables', membershipId] as const,
-  payrollSettings: (schoolId: string, yearId?: string) => ['payroll-settings', schoolId, yearId ?? null] as const,
 };
 
 export function teacherTimetablesQuery(membershipId: string | undefined) {
@@ -16,31 +16,11 @@ export function teacherTimetablesQuery(membershipId: string | undefined) {
   });
 }
 
-export function payrollSettingsQuery(schoolId: string, yearId: string | undefined, enabled: boolean) {
-  return queryOptions({
-    queryKey: assignmentKeys.payrollSettings(schoolId, yearId),
-    queryFn: () => getPayrollSettings(schoolId, yearId),
-    enabled,
-  });
-}
-
-type Options<TVars> = Omit<UseMutationOptions<unknown, Error, TVars>, 'mutationFn'>;
+type Options<TVars> = WriteOptions<unknown, TVars>;
 
 /** Refreshes the teacher's slots and the class timetables after a slot was created or deleted. */
-function useSlotWrite<TVars>(membershipId: string, mutationFn: (vars: TVars) => Promise<unknown>, options: Options<TVars> = {}) {
-  const queryClient = useQueryClient();
-  const { onSuccess, ...rest } = options;
-  return useMutation<unknown, Error, TVars>({
-    ...rest,
-    mutationFn,
-    onSuccess: async (...args) => {
-      await Promise.all([
-        queryClient.invalidateQueries({ queryKey: assignmentKeys.teacherTimetables(membershipId) }),
-        queryClient.invalidateQueries({ queryKey: timetableKeys.allClassroomTimetables() }),
-      ]);
-      await onSuccess?.(...args);
-    },
-  });
+function useSlotWrite<TVars>(membershipId: string, mutationFn: (vars: TVars) => Promise<unknown>, options?: Options<TVars>) {
+  return useWrite({ mutationFn, refresh: () => [assignmentKeys.teacherTimetables(membershipId), timetableKeys.allClassroomTimetables()] }, options);
 }
 
 export function useCreateAssignment(schoolId: string, membershipId: string, options?: Options<Record<string, unknown>>) {

@@ -5,10 +5,6 @@ import type { Course } from './teacher.types';
 
 const id = encodeURIComponent;
 
-export interface PayrollSettingsAnswer {
-  settings: { defaultHourlyRates?: Array<{ level: string; rate: number }> | null } | null;
-}
-
 /** The weekly slots of a teacher in a school (by membership). */
 export function listMembershipTimetables(membershipId: string): Promise<{ items: TimetableEntry[] }> {
   return apiClient.get(`/api/memberships/${id(membershipId)}/timetables`);
@@ -20,10 +16,6 @@ export function createTeacherAssignment(schoolId: string, body: Record<string, u
 
 export function deleteTimetableEntry(entryId: string): Promise<unknown> {
   return apiClient.delete(`/api/timetables/${id(entryId)}`, { offlineDescription: "Suppression d'une affectation" });
-}
-
-export function getPayrollSettings(schoolId: string, yearId?: string): Promise<PayrollSettingsAnswer> {
-  return apiClient.get(`/api/schools/${id(schoolId)}/payroll-settings${listQuery({ yearId })}`);
 }
 
 /** The course catalogue. */

@@ -1,4 +1,5 @@
-import { keepPreviousData, queryOptions, useMutation, useQueryClient, type UseMutationOptions } from '@tanstack/react-query';
+import { keepPreviousData, queryOptions } from '@tanstack/react-query';
+import { useWrite, type WriteOptions } from '@/core/cache';
 import { listCourses } from './teacher-assignments.service';
 import { registerTeacher, searchSchoolTeachers, listSchoolTeachers, setTeacherCourses, updateTeacher } from './teachers.service';
 
@@ -37,20 +38,11 @@ export function coursesQuery(enabled = true) {
   });
 }
 
-type Options<TData, TVars> = Omit<UseMutationOptions<TData, Error, TVars>, 'mutationFn'>;
+type Options<TData, TVars> = WriteOptions<TData, TVars>;
 
 /** A write that refreshes the school's teacher lists before the caller's own success handling. */
-function useTeacherWrite<TData, TVars>(schoolId: string, mutationFn: (vars: TVars) => Promise<TData>, options: Options<TData, TVars> = {}) {
-  const queryClient = useQueryClient();
-  const { onSuccess, ...rest } = options;
-  return useMutation<TData, Error, TVars>({
-    ...rest,
-    mutationFn,
-    onSuccess: async (...args) => {
-      await queryClient.invalidateQueries({ queryKey: teacherKeys.schoolTeachers(schoolId) });
-      await onSuccess?.(...args);
-    },
-  });
+function useTeacherWrite<TData, TVars>(schoolId: string, mutationFn: (vars: TVars) => Promise<TData>, options?: Options<TData, TVars>) {
+  return useWrite({ mutationFn, refresh: () => [teacherKeys.schoolTeachers(schoolId)] }, options);
 }
 
 export function useUpdateTeacher(schoolId: string, options?: Options<unknown, { id: string; body: Record<string, unknown> }>) {

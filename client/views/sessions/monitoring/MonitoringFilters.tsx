@@ -2,7 +2,7 @@ import { useQuery } from '@tanstack/react-query';
 import { ChevronLeft, ChevronRight } from 'lucide-react';
 import { Button, Card, CardContent, Label } from '@/shared/ui';
 import { ALL, FilterSelect, SegmentedFilter } from '@/shared/list';
-import { SchoolSelector } from '@/shared/SchoolSelector';
+import { SchoolSelector } from '@/core/context';
 import { TeacherAsyncSelect } from '@/views/staff';
 import { schoolClassroomsQuery } from '@/views/pedagogy';
 import { monitoringLabel, movePeriod, type PeriodMode } from './periodRules';

@@ -3,10 +3,7 @@ import { CircleCheckBig, RefreshCw, Trash2, WifiOff } from 'lucide-react';
 import { Badge, Button, Card, LoadingBlock } from '@/shared/ui';
 import { toast } from '@/shared/toast';
 import { usePageTitle } from '@/core/navigation/titleStore';
-import { useNetworkStatus } from './network';
-import { OfflineQueue } from './queue';
-import { syncedText, syncQueue } from './sync';
-import { useQueuedMutations } from './useQueue';
+import { OfflineQueue, syncedText, syncQueue, useNetworkStatus, useQueuedMutations } from '@/core/offline';
 import { QueueRow } from './QueueRow';
 
 export const OFFLINE_SYNC_REFUSED = 'Impossible de synchroniser hors-ligne';

@@ -2,8 +2,7 @@ import { Check, ExternalLink } from 'lucide-react';
 import type { KeyboardEvent } from 'react';
 import { formatRelative } from '@/shared/format';
 import { cn } from '@/shared/ui';
-import { notificationIcon } from './notificationIcons';
-import type { Notification } from './notifications.service';
+import { notificationIcon, type Notification } from '@/core/notifications';
 
 export interface NotificationCardProps {
   notification: Notification;

@@ -4,6 +4,7 @@ import { usePageTitle } from '@/core/navigation/titleStore';
 import { PersonalInfoForm } from './PersonalInfoForm';
 import { IdentityCard, SecurityCard, SignOutButton } from './ProfileParts';
 import { TeacherSchoolCard } from './TeacherSchoolCard';
+import { Skeleton } from '@/shared/ui';
 
 /** "Mon profil" of the teacher workspace: header from the teacher dashboard of the selected school. */
 export function TeacherProfilePage() {
@@ -14,8 +15,8 @@ export function TeacherProfilePage() {
   if (isLoading && !answer) {
     return (
       <div className="mx-auto max-w-3xl space-y-6" aria-busy>
-        <div className="h-36 animate-pulse rounded-xl bg-slate-200/70" />
-        <div className="h-64 animate-pulse rounded-xl bg-slate-200/50" />
+        <Skeleton className="h-36 rounded-xl bg-slate-200/70" />
+        <Skeleton className="h-64 rounded-xl bg-slate-200/50" />
       </div>
     );
   }

@@ -1,5 +1,5 @@
 import { initials } from '@/shared/format';
-import { cn } from '@/shared/ui';
+import { cn } from './cn';
 
 const sizes = { sm: 'size-9 text-sm', md: 'size-11 text-base', lg: 'size-20 text-2xl' } as const;
 

@@ -1,8 +1,7 @@
 import { useState } from 'react';
 import { KeyRound, LogOut, ShieldCheck } from 'lucide-react';
 import { logoutAndReload } from '@/core/session';
-import { InitialsBadge } from '@/shared/InitialsBadge';
-import { Badge, Button, Card, CardContent, CardHeader, CardTitle } from '@/shared/ui';
+import { Badge, Button, Card, CardContent, CardHeader, CardTitle, InitialsBadge } from '@/shared/ui';
 import { PasswordForm } from './PasswordForm';
 
 export interface IdentityCardProps {

@@ -6,12 +6,9 @@ import { Mail, Lock } from 'lucide-react';
 import { Button, Checkbox, FieldError, Input, Label, Spinner } from '@/shared/ui';
 import { toast } from '@/shared/toast';
 import { AuthHeading, AuthLayout } from './AuthLayout';
-import { PasswordInput } from './PasswordInput';
-import { useSessionState } from './SessionStore';
-import { login } from './auth';
-import { homePathFor } from './roles';
+import { PasswordInput } from '@/shared/form';
+import { homePathFor, login, useDocumentTitle, useSessionState } from '@/core/session';
 import { loginSchema, type LoginForm } from './validation';
-import { useDocumentTitle } from './useDocumentTitle';
 
 export function LoginPage() {
   useDocumentTitle('Connexion');

@@ -4,7 +4,7 @@ import userEvent from '@testing-library/user-event';
 import { MemoryRouter, Route, Routes } from 'react-router';
 import { clear as clearDb, createStore } from 'idb-keyval';
 import { fakeServer, json, makeToken, setOnline } from '@/test/fakeServer';
-import { SessionStore } from './SessionStore';
+import { SessionStore } from '@/core/session';
 import { LoginPage } from './LoginPage';
 import { ResetPasswordPage } from './ResetPasswordPage';
 

@@ -6,11 +6,9 @@ import { Eye, EyeOff } from 'lucide-react';
 import { Button, FieldError, Label } from '@/shared/ui';
 import { toast } from '@/shared/toast';
 import { AuthHeading, AuthLayout, BackToLogin } from './AuthLayout';
-import { PasswordInput } from './PasswordInput';
-import { resetPassword, resetSession } from './auth';
-import { homePathFor } from './roles';
+import { PasswordInput } from '@/shared/form';
+import { homePathFor, resetPassword, resetSession, useDocumentTitle } from '@/core/session';
 import { resetSchema, type ResetForm } from './validation';
-import { useDocumentTitle } from './useDocumentTitle';
 
 export function ResetPasswordPage() {
   useDocumentTitle('Nouveau mot de passe');

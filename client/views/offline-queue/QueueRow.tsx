@@ -2,7 +2,7 @@ import { useState } from 'react';
 import { LoaderCircle, RotateCcw, Trash2 } from 'lucide-react';
 import { Badge, Button, Card, cn, type BadgeVariant } from '@/shared/ui';
 import { formatRelative } from '@/shared/format';
-import type { QueuedMutation } from './queue';
+import type { QueuedMutation } from '@/core/offline';
 
 const methodLook: Record<string, string> = {
   POST: 'bg-emerald-100 text-emerald-800',

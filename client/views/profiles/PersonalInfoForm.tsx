@@ -2,7 +2,7 @@ import { useQuery } from '@tanstack/react-query';
 import { useEffect, useState, type FormEvent } from 'react';
 import { isApiError } from '@/core/api';
 import { toast } from '@/shared/toast';
-import { Button, Card, CardContent, CardHeader, CardTitle, Input, Label } from '@/shared/ui';
+import { Button, Card, CardContent, CardHeader, CardTitle, Input, Label, Skeletons } from '@/shared/ui';
 import { canSaveProfile, trimProfile } from './profileRules';
 import { userProfileQuery, useUpdateUserProfile } from './userProfile.queries';
 import type { ProfileChanges, UserProfile } from './userProfile.service';
@@ -45,9 +45,7 @@ export function PersonalInfoForm() {
       <CardContent>
         {isLoading ? (
           <div className="grid gap-4 sm:grid-cols-2" aria-busy>
-            {[0, 1, 2, 3].map((i) => (
-              <div key={i} className="h-16 animate-pulse rounded-lg bg-slate-100" />
-            ))}
+            <Skeletons count={4} className="h-16 rounded-lg bg-slate-100" />
           </div>
         ) : (
           <form onSubmit={submit} className="space-y-5" noValidate>

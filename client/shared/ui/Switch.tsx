@@ -1,6 +1,6 @@
 import { forwardRef, type ComponentPropsWithoutRef } from 'react';
 import { Switch as SwitchPrimitive } from 'radix-ui';
-import { cn } from '@/shared/ui';
+import { cn } from './cn';
 
 /** An on/off switch in the brand colour. */
 export const Switch = forwardRef<HTMLButtonElement, ComponentPropsWithoutRef<typeof SwitchPrimitive.Root>>(function Switch({ className, ...props }, ref) {

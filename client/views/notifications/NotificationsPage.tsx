@@ -3,20 +3,16 @@ import { BellOff, CheckCheck } from 'lucide-react';
 import { useNavigate } from 'react-router';
 import { usePageTitle } from '@/core/navigation/titleStore';
 import { toast } from '@/shared/toast';
-import { Badge, Button, Card } from '@/shared/ui';
+import { Badge, Button, Card, Skeleton, Skeletons } from '@/shared/ui';
 import { NotificationCard } from './NotificationCard';
-import { unreadLabel } from './notificationIcons';
-import { notificationsQuery, useMarkAllNotificationsRead, useMarkNotificationRead } from './notifications.queries';
-import type { Notification } from './notifications.service';
+import { notificationsQuery, unreadLabel, useMarkAllNotificationsRead, useMarkNotificationRead, type Notification } from '@/core/notifications';
 
 function Placeholders() {
   return (
     <div className="space-y-3" aria-busy>
-      <div className="h-7 w-56 animate-pulse rounded bg-slate-200" />
-      <div className="h-4 w-32 animate-pulse rounded bg-slate-200/70" />
-      {Array.from({ length: 5 }, (_, i) => (
-        <div key={i} className="h-20 animate-pulse rounded-xl bg-slate-200/60" />
-      ))}
+      <Skeleton className="h-7 w-56 rounded bg-slate-200" />
+      <Skeleton className="h-4 w-32 rounded bg-slate-200/70" />
+      <Skeletons count={5} className="h-20 rounded-xl bg-slate-200/60" />
     </div>
   );
 }

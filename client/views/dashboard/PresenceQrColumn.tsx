@@ -4,7 +4,7 @@ import type { DirectorDashboardAnswer } from '@/core/context';
 import { isDirector, isStaff } from '@/core/session/roles';
 
 // The card lives with presence control; loaded only when the school shows its code.
-const QrDisplayCard = lazy(() => import('@/views/presence/QrDisplayCard').then((m) => ({ default: m.QrDisplayCard })));
+const QrDisplayCard = lazy(() => import('@/views/presence').then((m) => ({ default: m.QrDisplayCard })));
 
 /** Whether the dashboard shows the live presence QR code: the school requires it and the user is staff there. */
 export function showsPresenceQr(answer: DirectorDashboardAnswer): boolean {

@@ -1,20 +1,17 @@
 import { Clock, GraduationCap, Users } from 'lucide-react';
-import type { DirectorDashboardAnswer } from '@/core/context';
-import { SchoolSelector } from '@/shared/SchoolSelector';
+import { SchoolSelector, type DirectorDashboardAnswer } from '@/core/context';
 import { StatCard } from '@/shared/StatCard';
-import { Alert } from '@/shared/ui';
+import { Alert, Skeleton, Skeletons } from '@/shared/ui';
 
 export function DashboardPlaceholders() {
   return (
     <div className="space-y-6" aria-busy>
-      <div className="h-36 animate-pulse rounded-2xl bg-slate-200/70" />
+      <Skeleton className="h-36 rounded-2xl bg-slate-200/70" />
       <div className="grid gap-4 sm:grid-cols-3">
-        {[0, 1, 2].map((i) => (
-          <div key={i} className="h-28 animate-pulse rounded-xl bg-slate-200/60" />
-        ))}
+        <Skeletons count={3} className="h-28 rounded-xl bg-slate-200/60" />
       </div>
-      <div className="h-56 animate-pulse rounded-xl bg-slate-200/50" />
-      <div className="h-56 animate-pulse rounded-xl bg-slate-200/50" />
+      <Skeleton className="h-56 rounded-xl bg-slate-200/50" />
+      <Skeleton className="h-56 rounded-xl bg-slate-200/50" />
     </div>
   );
 }

@@ -6,9 +6,8 @@ import { Mail, MailCheck } from 'lucide-react';
 import { Button, FieldError, Input, Label } from '@/shared/ui';
 import { toast } from '@/shared/toast';
 import { AuthHeading, AuthLayout, BackToLogin } from './AuthLayout';
-import { requestPasswordReset } from './auth';
+import { requestPasswordReset, useDocumentTitle } from '@/core/session';
 import { forgotSchema, type ForgotForm } from './validation';
-import { useDocumentTitle } from './useDocumentTitle';
 
 export function ForgotPasswordPage() {
   useDocumentTitle('Mot de passe oublié');

@@ -1,5 +1,5 @@
 import { Building2 } from 'lucide-react';
-import type { AvailableSchool } from '@/core/context/types';
+import type { AvailableSchool } from './types';
 import { Select, SelectContent, SelectItem, SelectTrigger, SelectValue, cn } from '@/shared/ui';
 
 export interface SchoolSelectorProps {

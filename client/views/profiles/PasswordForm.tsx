@@ -1,6 +1,6 @@
 import { useState, type FormEvent } from 'react';
 import { isApiError } from '@/core/api';
-import { PasswordInput } from '@/core/session/PasswordInput';
+import { PasswordInput } from '@/shared/form';
 import { toast } from '@/shared/toast';
 import { Button, FieldError, Label } from '@/shared/ui';
 import { passwordFormState } from './profileRules';

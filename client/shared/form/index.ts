@@ -1,0 +1,3 @@
+export { Field, type FieldProps } from './Field';
+export { PasswordInput } from './PasswordInput';
+export { useZodForm, checkedSubmit } from './useZodForm';

@@ -1,0 +1,2 @@
+// Pieces of presence control that other areas use.
+export { QrDisplayCard } from './QrDisplayCard';

@@ -1,0 +1,2 @@
+// Pieces of the settings screens that other areas use.
+export { payrollSettingsQuery } from './teacher-settings.queries';
