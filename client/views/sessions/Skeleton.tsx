@@ -1,12 +1,10 @@
-import { cn } from '@/shared/ui';
+import { Skeletons, cn } from '@/shared/ui';
 
-/** Grey blocks shown while a part of a view loads. */
+/** The block shown while a part of a teacher view loads: `count` grey boxes, marked busy. */
 export function Skeleton({ className, count = 1 }: { className?: string; count?: number }) {
   return (
     <div className="space-y-3" aria-busy="true" data-testid="skeleton">
-      {Array.from({ length: count }, (_, i) => (
-        <div key={i} className={cn('animate-pulse rounded-lg bg-slate-100', className)} />
-      ))}
+      <Skeletons count={count} className={cn('block rounded-lg', className)} />
     </div>
   );
 }
