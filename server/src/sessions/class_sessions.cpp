@@ -9,6 +9,7 @@
 #include "common/errors.hpp"
 #include "auth/access.hpp"
 #include "core/schools.hpp"
+#include "presence/presence.hpp"
 #include "sessions/internal.hpp"
 #include "staff/teachers.hpp"
 
@@ -288,20 +289,6 @@ std::vector<RosterStudent> sessionRoster(store::Connection& db, const pedagogy::
     return out;
 }
 
-std::string checkLabel(const std::string& status) {
-    static const std::map<std::string, std::string> labels{
-        {"not_checked", "Non contrôlée"},
-        {"qr_verified", "QR code vérifié"},
-        {"started_by_staff", "Démarrée par le personnel"},
-        {"offline_unverified", "Hors-ligne, non vérifiée"},
-        {"out_of_zone", "Hors de l'établissement"},
-        {"gps_unavailable", "Position indisponible"},
-        {"qr_verified_out_of_zone", "QR code vérifié, hors de l'établissement"},
-        {"qr_verified_no_gps", "QR code vérifié, position indisponible"}};
-    auto it = labels.find(status);
-    return it == labels.end() ? status : it->second;
-}
-
 json::object sessionJson(store::Connection& db, std::int64_t sessionId) {
     auto r = db.one(kSessionAnswer, {sessionId});
     if (!r) throw notFound("Séance introuvable.");
@@ -332,7 +319,7 @@ json::object sessionJson(store::Connection& db, std::int64_t sessionId) {
         {"scheduledEndTime", pedagogy::clockText(static_cast<int>(r->integer(9)))},
         {"startTimeLocked", r->boolean(10)},
         {"startCheckStatus", check},
-        {"startCheckLabel", checkLabel(check)},
+        {"startCheckLabel", presence::checkLabel(check)},
         {"course", json::object{{"id", json::id(r->integer(11))}, {"name", r->text(12)}}},
         {"classroom", json::object{{"id", json::id(r->integer(2))}, {"name", r->text(13)}, {"fullName", r->text(14)}}},
         {"attendances", std::move(attendances)},

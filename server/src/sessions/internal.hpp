@@ -80,7 +80,6 @@ json::object sessionJson(store::Connection& db, std::int64_t sessionId);
 // when `lenient` (offline sync).
 void markAttendances(store::Connection& db, const SessionRef& s, const json::array& list, bool lenient, std::int64_t now);
 
-std::string checkLabel(const std::string& status);
 
 // Teacher requests (extra sessions, session cancellations): the membership a request speaks for.
 struct RequestOwner {

@@ -6,6 +6,7 @@
 #include "common/errors.hpp"
 #include "auth/access.hpp"
 #include "core/schools.hpp"
+#include "presence/presence.hpp"
 #include "sessions/internal.hpp"
 
 namespace norbela::classsessions {
@@ -114,7 +115,7 @@ http::Response schoolSessions(http::Context& ctx) {
                                       {"teacherDepartureTime", dateTimeOrNull(date, r.optInteger(10))},
                                       {"status", r.text(11)},
                                       {"startCheckStatus", check},
-                                      {"startCheckLabel", checkLabel(check)},
+                                      {"startCheckLabel", presence::checkLabel(check)},
                                       {"startedBy", r.isNull(15) ? json::value(nullptr)
                                                                   : json::value(fullName(r.text(13), r.text(14)))}}});
     }
@@ -134,7 +135,7 @@ http::Response schoolSessions(http::Context& ctx) {
                                       {"teacherDepartureTime", nullptr},
                                       {"status", "cancelled"},
                                       {"startCheckStatus", "not_checked"},
-                                      {"startCheckLabel", checkLabel("not_checked")},
+                                      {"startCheckLabel", presence::checkLabel("not_checked")},
                                       {"startedBy", nullptr}}});
     }
     std::sort(lines.begin(), lines.end(), [](const Line& a, const Line& b) {

@@ -227,6 +227,19 @@ TEST_F(Sessions, AStartOnBehalfIsRefusedOnceTheSessionExists) {
     ASSERT_EQ(line.size(), 1u);
     EXPECT_EQ(line[0].at("startCheckStatus"), "started_by_staff");
     EXPECT_EQ(line[0].at("startedBy"), "Koffi Ahouansou");
+    // The direction finds it among the flagged sessions, with the check's label.
+    auto flagged = GET("/api/schools/1/session-control/flagged-sessions", kDirector);
+    ASSERT_EQ(flagged.status, 200) << flagged.body;
+    auto flaggedAnswer = flagged.json();
+    const bj::object* found = nullptr;
+    for (const auto& f : flaggedAnswer.at("items").as_array())
+        if (str(f.at("id")) == id) found = &f.as_object();
+    ASSERT_NE(found, nullptr) << flagged.body;
+    EXPECT_EQ(found->at("startCheckStatus"), "started_by_staff");
+    EXPECT_EQ(found->at("startCheckLabel"), "Démarrée par le personnel");
+    EXPECT_EQ(found->at("endCheckStatus"), "not_checked");
+    EXPECT_EQ(found->at("scheduledStartTime"), "09:00");
+    EXPECT_EQ(found->at("startQrDisplay"), nullptr);
     // A teacher may not start on behalf of anyone.
     EXPECT_EQ(SEND("POST", "/api/sessions/start-on-behalf", kSerge, body).status, 403);
 }
