@@ -26,7 +26,12 @@ std::int64_t yearOf(http::Context& ctx, std::optional<std::int64_t> yearId);
 // Whether the school tracks fee payments for the year.
 bool accountingEnabled(store::Connection& db, std::int64_t schoolId, std::int64_t yearId);
 
-void registerSettingsRoutes(http::Router& r);
+// Settings of a school, one file each under settings/.
+void registerRegistrationSettingsRoutes(http::Router& r);
+void registerRequiredDocumentRoutes(http::Router& r);
+void registerFeeRoutes(http::Router& r);
+void registerBankAccountRoutes(http::Router& r);
+void registerPaymentProviderRoutes(http::Router& r);
 void registerRegistrationRoutes(http::Router& r);
 void registerPaymentRoutes(http::Router& r);
 void registerReminderRoutes(http::Router& r);

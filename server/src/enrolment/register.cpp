@@ -5,7 +5,11 @@
 
 namespace norbela::enrolment {
 void registerRoutes(http::Router& r, const Settings&) {
-    registerSettingsRoutes(r);
+    registerRegistrationSettingsRoutes(r);
+    registerRequiredDocumentRoutes(r);
+    registerFeeRoutes(r);
+    registerBankAccountRoutes(r);
+    registerPaymentProviderRoutes(r);
     registerRegistrationRoutes(r);
     registerPaymentRoutes(r);
     registerReminderRoutes(r);

@@ -1,11 +1,13 @@
 // Every route and the demo data of the pedagogy module.
 #include "pedagogy/routes.hpp"
 
-#include "pedagogy/classrooms.hpp"
+#include "pedagogy/classrooms/internal.hpp"
 
 namespace norbela::pedagogy {
 void registerRoutes(http::Router& r, const Settings&) {
-    registerClassroomRoutes(r);
+    registerClassConfigRoutes(r);
+    registerClassRoutes(r);
+    registerGroupRoutes(r);
     registerCourseRoutes(r);
     registerTimetableRoutes(r);
 }

@@ -9,7 +9,6 @@ void registerRoutes(http::Router& r, const Settings& s);
 // Demo classes of both demo schools (idempotent, one transaction).
 void seedDemo(Services& services);
 
-void registerClassroomRoutes(http::Router& r);
 void registerCourseRoutes(http::Router& r);
 void registerTimetableRoutes(http::Router& r);
 }  // namespace norbela::pedagogy
