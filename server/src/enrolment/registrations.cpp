@@ -141,7 +141,7 @@ http::Response paymentSummary(http::Context& ctx) {
 }
 
 http::Response updateStudentNumber(http::Context& ctx) {
-    auto studentId = ctx.idParam("studentId");
+    auto studentId = ctx.idParam("id");
     auto s = ctx.db.one("SELECT school_id FROM students WHERE id = $1", {studentId});
     if (!s) throw notFound("Élève introuvable.");
     auto number = json::optString(ctx.body(), "educmasterNumber");
@@ -313,10 +313,10 @@ http::Response paymentReport(http::Context& ctx) {
 }  // namespace
 
 void registerRegistrationRoutes(http::Router& r) {
-    const auto read = http::schoolRoles("s", kRegistrationReadRoles);
-    r.get("/api/schools/{s}/registrations", read, listRegistrations);
-    r.post("/api/schools/{s}/registrations", http::schoolRoles("s", kRegistrationWriteRoles), createRegistration);
-    r.get("/api/schools/{s}/registrations/payment-report", read, paymentReport);
+    const auto read = http::schoolRoles("schoolId", kRegistrationReadRoles);
+    r.get("/api/schools/{schoolId}/registrations", read, listRegistrations);
+    r.post("/api/schools/{schoolId}/registrations", http::schoolRoles("schoolId", kRegistrationWriteRoles), createRegistration);
+    r.get("/api/schools/{schoolId}/registrations/payment-report", read, paymentReport);
     r.get("/api/registrations/{id}/payment-summary", registrationRoles("id", kRegistrationReadRoles), paymentSummary);
     const auto student = http::recordRoles(
         "studentId",
@@ -324,7 +324,7 @@ void registerRegistrationRoutes(http::Router& r) {
             return access::schoolOfRecord(db, "SELECT school_id FROM students WHERE id = $1", id);
         },
         "Élève introuvable.", kRegistrationWriteRoles);
-    r.put("/api/students/{studentId}/update-number", student, updateStudentNumber);
+    r.put("/api/students/{id}/update-number", student, updateStudentNumber);
     r.get("/api/registrations/{id}/schedule", registrationRoles("id", kRegistrationReadRoles), getSchedule);
     r.put("/api/registrations/{id}/schedule", registrationRoles("id", kScheduleWriteRoles), saveSchedule);
 }

@@ -179,6 +179,6 @@ ReminderTimer::~ReminderTimer() {
     if (state_->thread.joinable()) state_->thread.join();
 }
 
-void registerReminderRoutes(http::Router& r) { r.post("/api/schools/{s}/payment-reminders/send", http::schoolRoles("s", kSettingsWriteRoles), sendNow); }
+void registerReminderRoutes(http::Router& r) { r.post("/api/schools/{schoolId}/payment-reminders/send", http::schoolRoles("schoolId", kSettingsWriteRoles), sendNow); }
 
 }  // namespace norbela::enrolment

@@ -138,7 +138,7 @@ json::object slotJson(const store::Row& r, const JointMap& joint) {
 std::int64_t yearIdFrom(http::Context& ctx) { return staff::yearFromQuery(ctx).id; }
 
 http::Response classTimetable(http::Context& ctx) {
-    auto c = findClassroom(ctx.db, ctx.idParam("classroomId"));
+    auto c = findClassroom(ctx.db, ctx.idParam("id"));
     if (!c) throw notFound("Classe introuvable.");
     auto yearId = yearIdFrom(ctx);
     auto joint = jointPartners(ctx.db, kClassFilter, c->id, yearId);
@@ -151,7 +151,7 @@ http::Response classTimetable(http::Context& ctx) {
 }
 
 http::Response membershipTimetable(http::Context& ctx) {
-    auto membershipId = ctx.idParam("membershipId");
+    auto membershipId = ctx.idParam("id");
     auto m = ctx.db.one(kMembershipOf, {membershipId});
     if (!m) throw notFound("Enseignant introuvable.");
     // A teacher reads his own slots; the school's staff read anyone's.
@@ -341,10 +341,10 @@ void registerTimetableRoutes(http::Router& r) {
     addClassroomUse("Impossible de supprimer cette classe : des créneaux d'emploi du temps (actuels ou passés) la concernent.",
                     [](store::Connection& db, std::int64_t id) { return db.one(kCountClassSlots, {id})->integer(0); });
     setGroupSlotCounter([](store::Connection& db, std::int64_t id) { return db.one(kCountGroupSlots, {id})->integer(0); });
-    r.get("/api/classrooms/{classroomId}/timetables",
-          http::recordRoles("classroomId", classroomSchool, "Classe introuvable.", TimetableReadRoles), classTimetable,
+    r.get("/api/classrooms/{id}/timetables",
+          http::recordRoles("id", classroomSchool, "Classe introuvable.", TimetableReadRoles), classTimetable,
           http::kKeptAnswer);
-    r.get("/api/memberships/{membershipId}/timetables",
+    r.get("/api/memberships/{id}/timetables",
           http::fusedRoles(access::StaffRoles, "or the membership's own user"), membershipTimetable,
           http::kKeptAnswer);
     r.post("/api/schools/{schoolId}/teacher-assignments", http::schoolRoles("schoolId", AssignmentRoles),

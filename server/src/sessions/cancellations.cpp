@@ -88,7 +88,7 @@ struct Cancellation {
 };
 
 Cancellation requireCancellation(http::Context& ctx) {
-    auto r = ctx.db.one(kCancellationById, {ctx.idParam("requestId")});
+    auto r = ctx.db.one(kCancellationById, {ctx.idParam("id")});
     if (!r) throw notFound("Demande introuvable.");
     return {r->integer(0), r->integer(18), r->integer(16), r->integer(1), r->text(2), r->text(14), r->text(12)};
 }

@@ -89,7 +89,7 @@ json::value clockOrNull(std::optional<std::int64_t> minutes) {
 }
 
 SessionRef requireSession(http::Context& ctx) {
-    auto s = findSession(ctx.db, ctx.idParam("sessionId"));
+    auto s = findSession(ctx.db, ctx.idParam("id"));
     if (!s) throw notFound("Séance introuvable.");
     return *s;
 }

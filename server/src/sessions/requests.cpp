@@ -92,7 +92,7 @@ struct Extra {
 };
 
 Extra requireExtra(http::Context& ctx) {
-    auto r = ctx.db.one(kExtraById, {ctx.idParam("requestId")});
+    auto r = ctx.db.one(kExtraById, {ctx.idParam("id")});
     if (!r) throw notFound("Demande introuvable.");
     return {r->integer(0), r->integer(18), r->integer(16), r->text(14)};
 }

@@ -17,13 +17,13 @@ void registerRoutes(http::Router& r, const Settings&) {
           http::fusedRoles(SessionFollowUpRoles, "the caller's own membership, or a follow-up role in its school"),
           completedSessions);
     r.post("/api/sessions/start-on-behalf", followUp, startOnBehalf);
-    r.get("/api/sessions/{sessionId}",
+    r.get("/api/sessions/{id}",
           http::fusedRoles(TeacherRoles | SessionFollowUpRoles, "its own teacher or a follow-up role in its school"),
           readSession);
-    r.patch("/api/sessions/{sessionId}", ownSession, updateSession);
-    r.patch("/api/sessions/{sessionId}/attendances", ownSession, updateAttendances);
-    r.put("/api/sessions/{sessionId}/program-items", ownSession, setProgramItems);
-    r.get("/api/classrooms/{classroomId}/students",
+    r.patch("/api/sessions/{id}", ownSession, updateSession);
+    r.patch("/api/sessions/{id}/attendances", ownSession, updateAttendances);
+    r.put("/api/sessions/{id}/program-items", ownSession, setProgramItems);
+    r.get("/api/classrooms/{id}/students",
           http::fusedRoles(StaffRoles | Teacher, "the class's school: its staff, or a teacher of the class"),
           classStudents, http::kKeptAnswer);
     // Monitoring by the school's staff.
@@ -37,17 +37,17 @@ void registerRoutes(http::Router& r, const Settings&) {
     const auto schoolRequests = http::schoolRoles("schoolId", SessionFollowUpRoles);
     r.get("/api/extra-sessions", ownRequests, listExtraSessions);
     r.post("/api/extra-sessions", ownRequests, createExtraSession);
-    r.patch("/api/extra-sessions/{requestId}", requestOwner, updateExtraSession);
-    r.post("/api/extra-sessions/{requestId}/cancel", requestOwner, withdrawExtraSession);
-    r.post("/api/extra-sessions/{requestId}/approve", decide, approveExtraSession);
-    r.post("/api/extra-sessions/{requestId}/reject", decide, rejectExtraSession);
+    r.patch("/api/extra-sessions/{id}", requestOwner, updateExtraSession);
+    r.post("/api/extra-sessions/{id}/cancel", requestOwner, withdrawExtraSession);
+    r.post("/api/extra-sessions/{id}/approve", decide, approveExtraSession);
+    r.post("/api/extra-sessions/{id}/reject", decide, rejectExtraSession);
     r.get("/api/schools/{schoolId}/extra-sessions", schoolRequests, schoolExtraSessions);
     r.get("/api/session-cancellations", ownRequests, listSessionCancellations);
     r.post("/api/session-cancellations", ownRequests, createSessionCancellation);
-    r.put("/api/session-cancellations/{requestId}", requestOwner, updateSessionCancellation);
-    r.post("/api/session-cancellations/{requestId}/cancel", requestOwner, withdrawSessionCancellation);
-    r.post("/api/session-cancellations/{requestId}/approve", decide, approveSessionCancellation);
-    r.post("/api/session-cancellations/{requestId}/reject", decide, rejectSessionCancellation);
+    r.put("/api/session-cancellations/{id}", requestOwner, updateSessionCancellation);
+    r.post("/api/session-cancellations/{id}/cancel", requestOwner, withdrawSessionCancellation);
+    r.post("/api/session-cancellations/{id}/approve", decide, approveSessionCancellation);
+    r.post("/api/session-cancellations/{id}/reject", decide, rejectSessionCancellation);
     r.get("/api/schools/{schoolId}/session-cancellations", schoolRequests, schoolSessionCancellations);
 }
 

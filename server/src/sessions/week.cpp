@@ -98,7 +98,7 @@ void fillTeacherWeek(store::Connection& db, json::object& answer, std::int64_t s
 // `timetableId` (a slot of the class), the roster of that slot's sessions: its sub-group only, or
 // every class of a joint course.
 http::Response classStudents(http::Context& ctx) {
-    auto c = pedagogy::findClassroom(ctx.db, ctx.idParam("classroomId"));
+    auto c = pedagogy::findClassroom(ctx.db, ctx.idParam("id"));
     if (!c) throw notFound("Classe introuvable.");
     auto a = access::requireSchoolRoles(ctx, c->schoolId, access::StaffRoles | access::Teacher);
     bool staff = a.admin || (a.roles & access::StaffRoles);

@@ -58,7 +58,7 @@ void checkAgainstBalance(const Balance& before, std::int64_t amount) {
 http::Response createPayment(http::Context& ctx) {
     // The registration row is locked as it is read, so that concurrent payments on it run one after
     // the other; everything else is read after the lock, so that the amount paid is final.
-    auto reg = findRegistration(ctx.db, ctx.idParam("r"), /*forUpdate=*/true);
+    auto reg = findRegistration(ctx.db, ctx.idParam("id"), /*forUpdate=*/true);
     if (!reg) throw notFound("Inscription introuvable.");
     auto read = ctx.db.query(kPaymentContext, {reg->schoolId, reg->yearId, reg->classroomId, reg->id, reg->studentId,
                                                reg->classroomId, ctx.userId()});
@@ -97,7 +97,7 @@ http::Response createPayment(http::Context& ctx) {
 }
 
 http::Response listSchoolPayments(http::Context& ctx) {
-    auto schoolId = ctx.idParam("s");
+    auto schoolId = ctx.idParam("schoolId");
     // The caller's roles in the school, the school's zone and the year, in one read.
     auto read = callerRead(ctx, kSchoolListCaller, kSchoolListCallerForYear, {ctx.userId(), schoolId});
     access::requireHeld(callerIsAdmin(ctx, read), rolesOfPart(read, 1, 6), kPaymentListRoles);
@@ -171,14 +171,14 @@ http::Response cashierPayments(http::Context& ctx) {
 }  // namespace
 
 void registerPaymentRoutes(http::Router& r) {
-    r.get("/api/schools/{s}/payment-methods", http::schoolRoles("s", kPaymentRoles | access::FinanceRoles), listMethods);
+    r.get("/api/schools/{schoolId}/payment-methods", http::schoolRoles("schoolId", kPaymentRoles | access::FinanceRoles), listMethods);
     // The payment routes read the caller's roles in the same statement as their data.
-    r.post("/api/registrations/{r}/payments",
+    r.post("/api/registrations/{id}/payments",
            http::fusedRoles(kPaymentRoles, "in the registration's school, read with the registration locked"),
            createPayment);
     // Kept until the next commit, 10 s at most: the desk's takings of "today" follow midnight that late.
     const http::RouteOptions keptList{.cacheSeconds = 10};
-    r.get("/api/schools/{s}/payments", http::fusedRoles(kPaymentListRoles, "in the school of the path"),
+    r.get("/api/schools/{schoolId}/payments", http::fusedRoles(kPaymentListRoles, "in the school of the path"),
           listSchoolPayments, keptList);
     r.get("/api/cashier/payments",
           http::fusedRoles(kPaymentListRoles, "the caller's desk schools; none answers hasAccess false"),

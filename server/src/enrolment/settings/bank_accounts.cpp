@@ -66,8 +66,8 @@ void registerBankAccountRoutes(http::Router& r) {
         "id",
         [](store::Connection& db, std::int64_t id) { return access::schoolOfRecord(db, kSchoolOfBankAccount, id); },
         "Compte bancaire introuvable.", kSettingsWriteRoles);
-    r.get("/api/schools/{s}/bank-accounts", http::schoolRoles("s", kBankReadRoles), listBankAccounts);
-    r.post("/api/schools/{s}/bank-accounts", http::schoolRoles("s", kSettingsWriteRoles), createBankAccount);
+    r.get("/api/schools/{schoolId}/bank-accounts", http::schoolRoles("schoolId", kBankReadRoles), listBankAccounts);
+    r.post("/api/schools/{schoolId}/bank-accounts", http::schoolRoles("schoolId", kSettingsWriteRoles), createBankAccount);
     r.del("/api/bank-accounts/{id}", bankAccount, deleteBankAccount);
 }
 

@@ -155,8 +155,8 @@ http::Response saveFees(http::Context& ctx) {
 }  // namespace
 
 void registerFeeRoutes(http::Router& r) {
-    r.get("/api/schools/{s}/classroom-fees", http::schoolRoles("s", kFeesReadRoles), listFees);
-    r.post("/api/schools/{s}/classroom-fees", http::schoolRoles("s", kSettingsWriteRoles), saveFees);
+    r.get("/api/schools/{schoolId}/classroom-fees", http::schoolRoles("schoolId", kFeesReadRoles), listFees);
+    r.post("/api/schools/{schoolId}/classroom-fees", http::schoolRoles("schoolId", kSettingsWriteRoles), saveFees);
 }
 
 }  // namespace norbela::enrolment

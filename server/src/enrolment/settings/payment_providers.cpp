@@ -159,10 +159,10 @@ http::Response saveProvider(http::Context& ctx) {
 }  // namespace
 
 void registerPaymentProviderRoutes(http::Router& r) {
-    const auto write = http::schoolRoles("s", kSettingsWriteRoles);
-    r.get("/api/schools/{s}/payment-providers", write, listProviders);
+    const auto write = http::schoolRoles("schoolId", kSettingsWriteRoles);
+    r.get("/api/schools/{schoolId}/payment-providers", write, listProviders);
     // Answers hold no secret, but the client never queues these saves; a replay is still harmless.
-    r.post("/api/schools/{s}/payment-providers", write, saveProvider);
+    r.post("/api/schools/{schoolId}/payment-providers", write, saveProvider);
 }
 
 }  // namespace norbela::enrolment

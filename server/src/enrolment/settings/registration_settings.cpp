@@ -135,8 +135,8 @@ void registerRegistrationSettingsRoutes(http::Router& r) {
         "id",
         [](store::Connection& db, std::int64_t id) { return access::schoolOfRecord(db, kSchoolOfSettings, id); },
         "Paramètres d'inscription introuvables.", kSettingsWriteRoles);
-    r.get("/api/schools/{s}/registration-settings", http::schoolRoles("s", kSettingsReadRoles), loadSettings);
-    r.post("/api/schools/{s}/registration-settings", http::schoolRoles("s", kSettingsWriteRoles), createSettings);
+    r.get("/api/schools/{schoolId}/registration-settings", http::schoolRoles("schoolId", kSettingsReadRoles), loadSettings);
+    r.post("/api/schools/{schoolId}/registration-settings", http::schoolRoles("schoolId", kSettingsWriteRoles), createSettings);
     r.patch("/api/registration-settings/{id}", settings, updateSettings);
 }
 

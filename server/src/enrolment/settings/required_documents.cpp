@@ -95,8 +95,8 @@ void registerRequiredDocumentRoutes(http::Router& r) {
         "id",
         [](store::Connection& db, std::int64_t id) { return access::schoolOfRecord(db, kSchoolOfDocument, id); },
         "Document introuvable.", kSettingsWriteRoles);
-    r.get("/api/schools/{s}/required-documents", http::schoolRoles("s", kDocumentsReadRoles), listDocuments);
-    r.post("/api/schools/{s}/required-documents", http::schoolRoles("s", kSettingsWriteRoles), createDocument);
+    r.get("/api/schools/{schoolId}/required-documents", http::schoolRoles("schoolId", kDocumentsReadRoles), listDocuments);
+    r.post("/api/schools/{schoolId}/required-documents", http::schoolRoles("schoolId", kSettingsWriteRoles), createDocument);
     r.patch("/api/required-documents/{id}", document, updateDocument);
     r.del("/api/required-documents/{id}", document, deleteDocument);
 }

@@ -144,7 +144,7 @@ http::Response deleteClassroom(http::Context& ctx) {
 }  // namespace
 
 ClassroomRef classroomOfPath(http::Context& ctx) {
-    auto c = findClassroom(ctx.db, ctx.idParam("classroomId"));
+    auto c = findClassroom(ctx.db, ctx.idParam("id"));
     if (!c) throw notFound("Classe introuvable.");
     return *c;
 }
@@ -180,12 +180,12 @@ json::object classroomJson(store::Connection& db, std::int64_t classroomId) {
 
 void registerClassRoutes(http::Router& r) {
     auto classroom = [](access::RoleSet roles) {
-        return http::recordRoles("classroomId", classroomSchool, "Classe introuvable.", roles);
+        return http::recordRoles("id", classroomSchool, "Classe introuvable.", roles);
     };
     r.get("/api/schools/{schoolId}/classrooms", http::schoolRoles("schoolId", kClassReadRoles), listClassrooms);
     r.post("/api/schools/{schoolId}/classrooms", http::schoolRoles("schoolId", kClassWriteRoles), createClassroom);
-    r.patch("/api/classrooms/{classroomId}", classroom(kClassWriteRoles), updateClassroom);
-    r.del("/api/classrooms/{classroomId}", classroom(kClassWriteRoles), deleteClassroom);
+    r.patch("/api/classrooms/{id}", classroom(kClassWriteRoles), updateClassroom);
+    r.del("/api/classrooms/{id}", classroom(kClassWriteRoles), deleteClassroom);
 }
 
 }  // namespace norbela::pedagogy

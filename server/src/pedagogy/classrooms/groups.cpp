@@ -56,7 +56,7 @@ http::Response createGroup(http::Context& ctx) {
 }
 
 store::Row groupOfPath(http::Context& ctx) {
-    auto g = ctx.db.one(kGroupById, {ctx.idParam("groupId")});
+    auto g = ctx.db.one(kGroupById, {ctx.idParam("id")});
     if (!g) throw notFound("Groupe introuvable.");
     return *g;
 }
@@ -134,18 +134,18 @@ http::Response savePlacements(http::Context& ctx) {
 
 void registerGroupRoutes(http::Router& r) {
     auto classroom = [](access::RoleSet roles) {
-        return http::recordRoles("classroomId", classroomSchool, "Classe introuvable.", roles);
+        return http::recordRoles("id", classroomSchool, "Classe introuvable.", roles);
     };
     const auto group = http::recordRoles(
         "groupId",
         [](store::Connection& db, std::int64_t id) { return access::schoolOfRecord(db, kGroupSchool, id); },
         "Groupe introuvable.", kClassWriteRoles);
-    r.get("/api/classrooms/{classroomId}/groups", classroom(kClassReadRoles), listGroups);
-    r.post("/api/classrooms/{classroomId}/groups", classroom(kClassWriteRoles), createGroup);
-    r.patch("/api/classroom-groups/{groupId}", group, renameGroup);
-    r.del("/api/classroom-groups/{groupId}", group, deleteGroup);
-    r.get("/api/classrooms/{classroomId}/group-students", classroom(access::StaffRoles), listPlacements);
-    r.put("/api/classrooms/{classroomId}/group-students", classroom(kClassWriteRoles), savePlacements);
+    r.get("/api/classrooms/{id}/groups", classroom(kClassReadRoles), listGroups);
+    r.post("/api/classrooms/{id}/groups", classroom(kClassWriteRoles), createGroup);
+    r.patch("/api/classroom-groups/{id}", group, renameGroup);
+    r.del("/api/classroom-groups/{id}", group, deleteGroup);
+    r.get("/api/classrooms/{id}/group-students", classroom(access::StaffRoles), listPlacements);
+    r.put("/api/classrooms/{id}/group-students", classroom(kClassWriteRoles), savePlacements);
 }
 
 }  // namespace norbela::pedagogy
