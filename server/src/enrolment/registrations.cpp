@@ -319,7 +319,7 @@ void registerRegistrationRoutes(http::Router& r) {
     r.get("/api/schools/{schoolId}/registrations/payment-report", read, paymentReport);
     r.get("/api/registrations/{id}/payment-summary", registrationRoles("id", kRegistrationReadRoles), paymentSummary);
     const auto student = http::recordRoles(
-        "studentId",
+        "id",
         [](store::Connection& db, std::int64_t id) {
             return access::schoolOfRecord(db, "SELECT school_id FROM students WHERE id = $1", id);
         },

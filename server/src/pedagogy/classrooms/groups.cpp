@@ -137,7 +137,7 @@ void registerGroupRoutes(http::Router& r) {
         return http::recordRoles("id", classroomSchool, "Classe introuvable.", roles);
     };
     const auto group = http::recordRoles(
-        "groupId",
+        "id",
         [](store::Connection& db, std::int64_t id) { return access::schoolOfRecord(db, kGroupSchool, id); },
         "Groupe introuvable.", kClassWriteRoles);
     r.get("/api/classrooms/{id}/groups", classroom(kClassReadRoles), listGroups);
