@@ -643,4 +643,33 @@ TEST_F(Scans, APositionIsBothCoordinatesWithinTheirRangesAndACodeServesOnlyToday
     EXPECT_TRUE(monitored(str(s.at("id")), "2027-03-30").empty());
 }
 
+TEST_F(Scans, AScanAfterADesktopStartVerifiesItButNeverRewritesAStaffStart) {
+    const std::string now = "2027-04-05T06:00:00Z";  // Monday
+    clocked->setClock(now);
+    auto own = slot(1, "08:00");
+    auto desk = SEND("POST", "/api/sessions/start", kSerge,
+                     bj::object{{"timetableId", own.at("id")}, {"sessionDate", own.at("sessionDate")}});
+    ASSERT_EQ(desk.status, 201) << desk.body;
+    EXPECT_EQ(desk.json().at("startCheckStatus"), "gps_unavailable");
+    EXPECT_FALSE(flagged(desk.json().at("id")).empty());
+    auto scan = body(own, "start", code(now));
+    scan["latitude"] = kNear[0];
+    scan["longitude"] = kNear[1];
+    auto verified = SEND("POST", "/api/sessions/scan", kSerge, scan);
+    ASSERT_EQ(verified.status, 200) << verified.body;
+    EXPECT_EQ(verified.json().at("id"), desk.json().at("id"));
+    EXPECT_EQ(verified.json().at("startCheckStatus"), "qr_verified");
+    EXPECT_TRUE(flagged(desk.json().at("id")).empty());
+
+    auto staff = slot(1, "15:00");
+    auto behalf = SEND("POST", "/api/sessions/start-on-behalf", kDirector,
+                       bj::object{{"timetableId", staff.at("id")}, {"sessionDate", staff.at("sessionDate")},
+                                  {"teacherArrivalTime", "07:05"}});
+    ASSERT_EQ(behalf.status, 201) << behalf.body;
+    auto later = SEND("POST", "/api/sessions/scan", kSerge, body(staff, "start", code(now)));
+    ASSERT_EQ(later.status, 200) << later.body;
+    EXPECT_EQ(later.json().at("startCheckStatus"), "started_by_staff");
+    EXPECT_EQ(later.json().at("teacherArrivalTime"), "2027-04-05T07:05:00");
+}
+
 }  // namespace
