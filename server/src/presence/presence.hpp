@@ -34,6 +34,27 @@ struct ControlSettings {
 // The school's settings, defaults when it never saved any.
 ControlSettings loadSettings(store::Connection& db, std::int64_t schoolId);
 
+// A device's position (decimal degrees) sent with a start or a close.
+struct Position {
+    double latitude = 0, longitude = 0;
+};
+// The optional `latitude` and `longitude` of a body: both or neither (422 for one alone), JSON numbers
+// (400 for another type) within -90..90 and -180..180 (422).
+std::optional<Position> readPosition(const json::object& body);
+// Great-circle (haversine) distance in whole metres.
+std::int64_t distanceMeters(double lat1, double lon1, double lat2, double lon2);
+
+// The check stored with a start or a close: its status and the distance from the school when known.
+struct PositionCheck {
+    std::string status = "not_checked";
+    std::optional<std::int64_t> distanceMeters;
+};
+// What the settings make of a position: with `scanned` (a verified code) qr_verified, or
+// qr_verified_out_of_zone beyond the radius, or qr_verified_no_gps without a position while geo
+// detection is on; without a scan in_zone / out_of_zone, gps_unavailable, or not_checked when geo
+// detection is off. The distance is known only when both the position and the school's are.
+PositionCheck checkPosition(const ControlSettings& s, const std::optional<Position>& position, bool scanned);
+
 // What a scanned code names: the screen that showed it, or why it is refused.
 struct ScanResult {
     bool ok = false;

@@ -1,5 +1,6 @@
 // The school's presence-control settings: the position check (on/off, position, radius) and the
 // on-site QR code (required at start, also at close, its secret). The secret never leaves the server.
+#include <algorithm>
 #include <cmath>
 
 #include "common/crypto.hpp"
@@ -85,6 +86,38 @@ std::optional<std::optional<std::int64_t>> readCoordinate(const json::object& b,
 }  // namespace
 
 ControlSettings loadSettings(store::Connection& db, std::int64_t schoolId) { return readStored(db, schoolId).settings; }
+
+std::optional<Position> readPosition(const json::object& body) {
+    auto lat = readCoordinate(body, "latitude", 90, "La latitude doit être comprise entre -90 et 90.");
+    auto lon = readCoordinate(body, "longitude", 180, "La longitude doit être comprise entre -180 et 180.");
+    bool hasLat = lat && *lat, hasLon = lon && *lon;
+    if (!hasLat && !hasLon) return std::nullopt;
+    if (!hasLat || !hasLon)
+        throw unprocessable("Envoyez la latitude et la longitude ensemble.", hasLat ? "longitude" : "latitude");
+    return Position{static_cast<double>(**lat) / 1e6, static_cast<double>(**lon) / 1e6};
+}
+
+std::int64_t distanceMeters(double lat1, double lon1, double lat2, double lon2) {
+    constexpr double kEarthRadius = 6371000.0, kRad = 3.14159265358979323846 / 180.0;
+    double dLat = (lat2 - lat1) * kRad, dLon = (lon2 - lon1) * kRad;
+    double a = std::sin(dLat / 2) * std::sin(dLat / 2) +
+               std::cos(lat1 * kRad) * std::cos(lat2 * kRad) * std::sin(dLon / 2) * std::sin(dLon / 2);
+    return std::llround(2 * kEarthRadius * std::asin(std::min(1.0, std::sqrt(a))));
+}
+
+PositionCheck checkPosition(const ControlSettings& s, const std::optional<Position>& position, bool scanned) {
+    PositionCheck c;
+    if (position && s.checksPosition())
+        c.distanceMeters = distanceMeters(*s.latitude, *s.longitude, position->latitude, position->longitude);
+    bool outside = c.distanceMeters && *c.distanceMeters > s.geoRadiusMeters;
+    if (scanned) {
+        c.status = outside ? "qr_verified_out_of_zone"
+                 : (s.geoDetectionEnabled && !position) ? "qr_verified_no_gps" : "qr_verified";
+    } else if (s.geoDetectionEnabled) {
+        c.status = !position ? "gps_unavailable" : c.distanceMeters ? (outside ? "out_of_zone" : "in_zone") : "not_checked";
+    }
+    return c;
+}
 
 std::optional<std::string> qrSecret(store::Connection& db, std::int64_t schoolId) {
     auto r = db.one(kSecret, {schoolId});

@@ -7,6 +7,7 @@
 #include <set>
 
 #include "common/errors.hpp"
+#include "common/time.hpp"
 #include "auth/access.hpp"
 #include "core/schools.hpp"
 #include "presence/presence.hpp"
@@ -28,8 +29,8 @@ constexpr const char* kCancelled =
 constexpr const char* kInsertSession =
     "INSERT INTO class_sessions (school_id, academic_year_id, timetable_entry_id, membership_id, classroom_id, "
     "course_id, session_date, status, lesson_content, arrival_minute, scheduled_start_minute, scheduled_end_minute, "
-    "start_time_locked, start_check_status, started_by, created_at, updated_at) "
-    "VALUES ($1, $2, $3, $4, $5, $6, $7, 'in_progress', '', $8, $9, $10, $11, $12, $13, $14, $14) "
+    "start_time_locked, start_check_status, started_by, start_distance_meters, start_qr_display_id, created_at, "
+    "updated_at) VALUES ($1, $2, $3, $4, $5, $6, $7, 'in_progress', '', $8, $9, $10, $11, $12, $13, $15, $16, $14, $14) "
     "ON CONFLICT (timetable_entry_id, session_date) DO NOTHING RETURNING id";
 constexpr const char* kSessionAnswer =
     "SELECT s.id, s.timetable_entry_id, s.classroom_id, s.session_date, s.status, s.lesson_content, s.arrival_minute, "
@@ -64,6 +65,15 @@ constexpr const char* kUpdateSession =
 constexpr const char* kClientSession = "SELECT session_id FROM class_session_clients WHERE client_id = $1";
 constexpr const char* kAddClient =
     "INSERT INTO class_session_clients (client_id, session_id, created_at) VALUES ($1, $2, $3) ON CONFLICT DO NOTHING";
+
+// A scan after a start from the desktop records the code on the session, unless the start already
+// holds a verified code, was held offline or was made by the staff (those stay as they happened).
+constexpr const char* kScanStartCheck =
+    "UPDATE class_sessions SET start_check_status = $2, start_distance_meters = $3, start_qr_display_id = $4, "
+    "updated_at = $5 WHERE id = $1 AND status = 'in_progress' AND start_qr_display_id IS NULL "
+    "AND start_check_status IN ('not_checked', 'in_zone', 'out_of_zone', 'gps_unavailable')";
+constexpr const char* kEndCheck =
+    "UPDATE class_sessions SET end_check_status = $2, end_distance_meters = $3, end_qr_display_id = $4 WHERE id = $1";
 
 const char* const kClosed = "Cette séance est terminée : elle ne peut plus être modifiée.";
 
@@ -158,6 +168,14 @@ std::optional<int> timeField(const json::object& b, const char* field, std::opti
     if (text.empty()) return std::nullopt;
     return readDateTime(text, date, field);
 }
+
+// Minutes since midnight at `now` on the school's clock.
+int schoolMinute(store::Connection& db, std::int64_t schoolId, std::int64_t now) {
+    auto local = now + timeutil::utcOffset(core::schoolTimezone(db, schoolId), now);
+    return static_cast<int>(((local % 86400) + 86400) % 86400 / 60);
+}
+
+store::Param optParam(std::optional<std::int64_t> v) { return v ? store::Param{*v} : store::Param{nullptr}; }
 
 std::optional<std::string> statusField(const json::object& b) {
     auto status = json::optString(b, "status");
@@ -275,7 +293,9 @@ std::pair<std::int64_t, bool> insertSession(store::Connection& db, const pedagog
                          {main.schoolId, main.yearId, main.id, main.membershipId, main.classroomId, main.courseId, date,
                           n.arrival ? store::Param{std::int64_t{*n.arrival}} : store::Param{nullptr},
                           std::int64_t{main.startMinute}, std::int64_t{main.endMinute}, std::int64_t{n.locked},
-                          n.checkStatus, n.startedBy ? store::Param{*n.startedBy} : store::Param{nullptr}, now});
+                          n.checkStatus, n.startedBy ? store::Param{*n.startedBy} : store::Param{nullptr}, now,
+                          n.distanceMeters ? store::Param{*n.distanceMeters} : store::Param{nullptr},
+                          n.qrDisplayId ? store::Param{*n.qrDisplayId} : store::Param{nullptr}});
     if (!made.empty()) return {made.first().integer(0), true};
     auto existing = findOccurrence(db, main.id, date);
     if (!existing) throw conflict("La séance n'a pas pu être créée : réessayez.");
@@ -370,8 +390,65 @@ http::Response startSession(http::Context& ctx) {
     // The session of that slot and date, whoever started it and whatever its state.
     if (auto existing = findOccurrence(ctx.db, main.id, isoDay(day))) return http::ok(sessionJson(ctx.db, existing->id));
     requireStartable(ctx.db, slot, main, day, ctx.now);
-    auto [id, made] = insertSession(ctx.db, main, isoDay(day), {}, ctx.now);
+    // The position check flags a doubtful start; it never refuses one (nor does a missing scan).
+    auto check = presence::checkPosition(presence::loadSettings(ctx.db, main.schoolId), presence::readPosition(b), false);
+    NewSession n;
+    n.checkStatus = check.status;
+    n.distanceMeters = check.distanceMeters;
+    auto [id, made] = insertSession(ctx.db, main, isoDay(day), n, ctx.now);
     return made ? http::created(sessionJson(ctx.db, id)) : http::ok(sessionJson(ctx.db, id));
+}
+
+// The teacher's phone scans the code shown by a screen of the school to start or close the lesson of
+// one of his slots today. The code must verify for the slot's school (422 with the refusal otherwise);
+// the check (code, position) and the screen are stored with the start or the close.
+http::Response scanSession(http::Context& ctx) {
+    const auto& b = ctx.body();
+    auto action = json::optString(b, "action").value_or("");
+    if (action != "start" && action != "close")
+        throw unprocessable("Action de scan invalide : démarrer (start) ou terminer (close) la séance.", "action");
+    auto slot = requireSlot(ctx.db, json::optInteger(b, "timetableId"));
+    requireOwnSlot(ctx, slot);
+    auto day = requireDate(json::optString(b, "sessionDate"), "sessionDate");
+    auto date = isoDay(day);
+    auto main = mainSlot(ctx.db, slot);
+    // The code proves the teacher is on site now: it only starts or closes a session of today.
+    if (date != core::schoolToday(ctx.db, main.schoolId, ctx.now))
+        throw unprocessable("Le QR code ne sert qu'à démarrer ou terminer une séance du jour.", "sessionDate");
+    auto position = presence::readPosition(b);
+    auto payload = json::trim(json::optString(b, "payload").value_or(""));
+    if (payload.empty()) throw unprocessable("Scannez le QR code affiché dans l'établissement.", "payload");
+    auto scan = presence::verifyScan(ctx.db, main.schoolId, payload, ctx.now);
+    if (!scan.ok) throw unprocessable(scan.refusal, "payload");
+    auto check = presence::checkPosition(presence::loadSettings(ctx.db, main.schoolId), position, true);
+    auto minute = schoolMinute(ctx.db, main.schoolId, ctx.now);
+
+    if (action == "start") {
+        if (auto existing = findOccurrence(ctx.db, main.id, date)) {
+            ctx.db.exec(kScanStartCheck, {existing->id, check.status, optParam(check.distanceMeters), scan.deviceId, ctx.now});
+            return http::ok(sessionJson(ctx.db, existing->id));
+        }
+        requireStartable(ctx.db, slot, main, day, ctx.now);
+        NewSession n;
+        n.arrival = minute;
+        n.locked = true;
+        n.checkStatus = check.status;
+        n.distanceMeters = check.distanceMeters;
+        n.qrDisplayId = scan.deviceId;
+        auto [id, made] = insertSession(ctx.db, main, date, n, ctx.now);
+        return made ? http::created(sessionJson(ctx.db, id)) : http::ok(sessionJson(ctx.db, id));
+    }
+    auto s = findOccurrence(ctx.db, main.id, date);
+    if (!s) throw conflict("Cette séance n'a pas été démarrée : elle ne peut pas être terminée.");
+    requireOwnSession(ctx, *s);
+    if (s->status != "in_progress") throw conflict(kClosed);
+    // The same rules as the close from the session's screen; the scan gives the departure when none
+    // was written.
+    Edit e{s->lessonContent, s->arrival, s->departure ? s->departure : std::optional<int>(minute), true};
+    requireClosable(e, true, unmarked(ctx.db, *s).size());
+    saveEdit(ctx.db, *s, e, ctx.now);
+    ctx.db.exec(kEndCheck, {s->id, check.status, optParam(check.distanceMeters), scan.deviceId});
+    return http::ok(sessionJson(ctx.db, s->id));
 }
 
 http::Response readSession(http::Context& ctx) {

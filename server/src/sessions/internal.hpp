@@ -60,6 +60,7 @@ struct NewSession {
     bool locked = false;
     std::string checkStatus = "not_checked";
     std::optional<std::int64_t> startedBy;
+    std::optional<std::int64_t> distanceMeters, qrDisplayId;  // what the start check measured
 };
 std::pair<std::int64_t, bool> insertSession(store::Connection& db, const pedagogy::SlotRef& main, const std::string& date,
                                             const NewSession& n, std::int64_t now);
@@ -109,6 +110,7 @@ http::Response updateSession(http::Context& ctx);
 http::Response updateAttendances(http::Context& ctx);
 http::Response setProgramItems(http::Context& ctx);
 http::Response syncSessions(http::Context& ctx);
+http::Response scanSession(http::Context& ctx);
 http::Response classStudents(http::Context& ctx);
 http::Response monitoringContext(http::Context& ctx);
 http::Response schoolSessions(http::Context& ctx);

@@ -12,6 +12,7 @@ void registerRoutes(http::Router& r, const Settings&) {
     const auto followUp = http::fusedRoles(SessionFollowUpRoles, "in the school of the slot or session read");
     // The teacher's class session.
     r.post("/api/sessions/start", ownSlot, startSession);
+    r.post("/api/sessions/scan", ownSlot, scanSession);
     r.post("/api/sessions/sync", http::fusedRoles(TeacherRoles, "each record: the slot's own teacher"), syncSessions);
     r.get("/api/sessions/completed",
           http::fusedRoles(SessionFollowUpRoles, "the caller's own membership, or a follow-up role in its school"),

@@ -5,9 +5,11 @@
 // (UTC+1), and the demo data is made then.
 #include <gtest/gtest.h>
 
+#include <ctime>
 #include <set>
 
 #include "harness.hpp"
+#include "presence/presence.hpp"
 
 using namespace test;
 namespace bj = boost::json;
@@ -479,3 +481,195 @@ TEST_F(Sessions, ASubGroupSlotsRollCallIsItsGroup) {
     EXPECT_TRUE(called.count(str(whole[0].at("registrationId"))));
     EXPECT_FALSE(called.count(str(whole[2].at("registrationId"))));
 }
+
+namespace {
+
+// The phone's scan of the school screen's code. Les Lauriers (school 1) has its position (6.503821,
+// 2.623456), a radius of 250 m, position detection on and an authorised screen, "Tablette accueil".
+class Scans : public Sessions {
+protected:
+    static std::int64_t unixOf(const std::string& iso) {
+        std::tm tm{};
+        strptime(iso.c_str(), "%Y-%m-%dT%H:%M:%SZ", &tm);
+        return timegm(&tm);
+    }
+    // The code the school's screen shows at `iso` (UTC).
+    std::string code(const std::string& iso) {
+        auto secret = sql("SELECT qr_secret FROM session_control_settings WHERE school_id = 1", {}, *clocked).first().text(0);
+        auto screen = sql("SELECT id FROM qr_display_devices WHERE school_id = 1 AND status = 'active'", {}, *clocked)
+                          .first().integer(0);
+        return norbela::presence::makePayload(secret, 1, screen, unixOf(iso));
+    }
+    bj::object body(const bj::object& s, const std::string& action, const std::string& payload) {
+        return bj::object{{"timetableId", s.at("id")}, {"sessionDate", s.at("sessionDate")}, {"action", action},
+                          {"payload", payload}};
+    }
+    bj::object flagged(const bj::value& sessionId) {
+        auto r = GET("/api/schools/1/session-control/flagged-sessions", kDirector);
+        EXPECT_EQ(r.status, 200) << r.body;
+        for (auto& f : items(r))
+            if (f.at("id") == sessionId) return f.as_object();
+        return {};
+    }
+    static constexpr double kNear[2] = {6.504, 2.6235};  // 20 m from the school
+    static constexpr double kFar[2] = {6.6, 2.623456};   // 10695 m north
+};
+
+TEST_F(Scans, TheCurrentCodeStartsTheLessonAndAFarCloseIsFlaggedWithItsScreen) {
+    const std::string now = "2027-03-22T06:50:00Z";  // Monday, 07:50 in Porto-Novo
+    clocked->setClock(now);
+    auto s = slot(1, "08:00");
+    ASSERT_EQ(str(s.at("sessionDate")), "2027-03-22");
+
+    // A code two steps old is refused and starts nothing.
+    auto stale = SEND("POST", "/api/sessions/scan", kSerge, body(s, "start", code("2027-03-22T06:49:00Z")));
+    EXPECT_EQ(stale.status, 422) << stale.body;
+    EXPECT_TRUE(stale.json().at("message").is_string());
+    EXPECT_TRUE(monitored(str(s.at("id")), "2027-03-22").empty());
+    // A teacher of another school cannot scan for Serge's slot, even with the right code.
+    auto other = SEND("POST", "/api/sessions/scan", kHorizon, body(s, "start", code(now)));
+    EXPECT_EQ(other.status, 403) << other.body;
+    EXPECT_TRUE(monitored(str(s.at("id")), "2027-03-22").empty());
+
+    auto start = body(s, "start", code(now));
+    start["latitude"] = kNear[0];
+    start["longitude"] = kNear[1];
+    auto started = SEND("POST", "/api/sessions/scan", kSerge, start);
+    ASSERT_EQ(started.status, 201) << started.body;
+    auto id = started.json().at("id");
+    EXPECT_EQ(started.json().at("startCheckStatus"), "qr_verified");
+    EXPECT_EQ(started.json().at("startCheckLabel"), "QR vérifié");
+    EXPECT_EQ(started.json().at("startTimeLocked"), true);
+    EXPECT_EQ(started.json().at("teacherArrivalTime"), "2027-03-22T07:50:00");
+    // Scanned again, the same session is answered.
+    auto again = SEND("POST", "/api/sessions/scan", kSerge, start);
+    ASSERT_EQ(again.status, 200) << again.body;
+    EXPECT_EQ(again.json().at("id"), id);
+
+    // The close by scan follows the normal close's rules: the roll call first.
+    const std::string later = "2027-03-22T09:00:00Z";  // 10:00 in Porto-Novo
+    clocked->setClock(later);
+    auto close = body(s, "close", code(later));
+    close["latitude"] = kFar[0];
+    close["longitude"] = kFar[1];
+    auto early = SEND("POST", "/api/sessions/scan", kSerge, close);
+    EXPECT_EQ(early.status, 422) << early.body;
+    auto sid = str(id);
+    bj::array marks;
+    for (auto& st : roster(s)) marks.push_back(bj::object{{"studentId", st}, {"status", "present"}});
+    ASSERT_EQ(SEND("PATCH", "/api/sessions/" + sid + "/attendances", kSerge, bj::object{{"attendances", marks}}).status, 200);
+    ASSERT_EQ(SEND("PATCH", "/api/sessions/" + sid, kSerge, bj::object{{"lessonContent", "La loi d'Ohm"}}).status, 200);
+    auto closed = SEND("POST", "/api/sessions/scan", kSerge, close);
+    ASSERT_EQ(closed.status, 200) << closed.body;
+    EXPECT_EQ(closed.json().at("status"), "completed");
+    EXPECT_EQ(closed.json().at("teacherDepartureTime"), "2027-03-22T10:00:00");
+    EXPECT_EQ(SEND("POST", "/api/sessions/scan", kSerge, close).status, 409);
+
+    auto f = flagged(id);
+    ASSERT_FALSE(f.empty()) << "the far close is flagged";
+    EXPECT_EQ(f.at("startCheckStatus"), "qr_verified");
+    EXPECT_EQ(f.at("endCheckStatus"), "qr_verified_out_of_zone");
+    EXPECT_EQ(f.at("endCheckLabel"), "QR valide, hors zone");
+    EXPECT_EQ(f.at("endDistanceMeters").as_int64(), 10695);
+    EXPECT_EQ(f.at("startQrDisplay").at("label"), "Tablette accueil");
+    EXPECT_EQ(f.at("endQrDisplay").at("label"), "Tablette accueil");
+}
+
+TEST_F(Scans, TheStartCheckFollowsTheCodeAndThePosition) {
+    struct Case {
+        const char* clock;  // a morning of the day, UTC
+        int day;
+        const char* start;
+        bool scanned;
+        const double* position;
+        const char* status;
+        std::int64_t distance;  // in the flagged list; -1: not flagged, 0: flagged without distance
+    };
+    const Case cases[] = {
+        {"2027-03-23T06:00:00Z", 2, "09:00", true, kNear, "qr_verified", -1},
+        {"2027-03-23T06:00:00Z", 2, "11:00", true, nullptr, "qr_verified_no_gps", 0},
+        {"2027-03-25T06:00:00Z", 4, "13:00", true, kFar, "qr_verified_out_of_zone", 10695},
+        {"2027-03-26T06:00:00Z", 5, "10:00", false, kFar, "out_of_zone", 10695},
+        {"2027-03-29T06:00:00Z", 1, "08:00", false, nullptr, "gps_unavailable", 0},
+        {"2027-03-29T06:00:00Z", 1, "15:00", false, kNear, "in_zone", -1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.clock) + " " + c.start);
+        clocked->setClock(c.clock);
+        auto s = slot(c.day, c.start);
+        auto b = c.scanned ? body(s, "start", code(c.clock))
+                           : bj::object{{"timetableId", s.at("id")}, {"sessionDate", s.at("sessionDate")}};
+        if (c.position) {
+            b["latitude"] = c.position[0];
+            b["longitude"] = c.position[1];
+        }
+        // A start from the desktop is never refused for its position nor for a missing scan.
+        auto r = SEND("POST", c.scanned ? "/api/sessions/scan" : "/api/sessions/start", kSerge, b);
+        ASSERT_EQ(r.status, 201) << r.body;
+        EXPECT_EQ(r.json().at("startCheckStatus"), c.status);
+        EXPECT_EQ(r.json().at("startTimeLocked"), c.scanned);
+        auto f = flagged(r.json().at("id"));
+        if (c.distance < 0) {
+            EXPECT_TRUE(f.empty());
+            continue;
+        }
+        ASSERT_FALSE(f.empty());
+        EXPECT_EQ(f.at("startCheckStatus"), c.status);
+        if (c.distance) EXPECT_EQ(f.at("startDistanceMeters").as_int64(), c.distance);
+        else EXPECT_TRUE(f.at("startDistanceMeters").is_null());
+        EXPECT_EQ(f.at("startQrDisplay").is_null(), !c.scanned);
+    }
+}
+
+TEST_F(Scans, APositionIsBothCoordinatesWithinTheirRangesAndACodeServesOnlyToday) {
+    clocked->setClock("2027-03-30T06:00:00Z");  // Tuesday
+    auto s = slot(2, "09:00");
+    struct Case { bj::object extra; int status; };
+    const Case cases[] = {
+        {{{"latitude", 6.5}}, 422},
+        {{{"latitude", 91.0}, {"longitude", 2.6}}, 422},
+        {{{"latitude", "6.5"}, {"longitude", 2.6}}, 400},
+    };
+    for (const auto& c : cases) {
+        auto b = body(s, "start", code("2027-03-30T06:00:00Z"));
+        for (auto& kv : c.extra) b[kv.key()] = kv.value();
+        EXPECT_EQ(SEND("POST", "/api/sessions/scan", kSerge, b).status, c.status) << json(b);
+    }
+    auto wrong = body(s, "open", code("2027-03-30T06:00:00Z"));
+    EXPECT_EQ(SEND("POST", "/api/sessions/scan", kSerge, wrong).status, 422);
+    // A code scanned for a lesson of another day is refused.
+    clocked->setClock("2027-03-31T06:00:00Z");
+    EXPECT_EQ(SEND("POST", "/api/sessions/scan", kSerge, body(s, "start", code("2027-03-31T06:00:00Z"))).status, 422);
+    EXPECT_TRUE(monitored(str(s.at("id")), "2027-03-30").empty());
+}
+
+TEST_F(Scans, AScanAfterADesktopStartVerifiesItButNeverRewritesAStaffStart) {
+    const std::string now = "2027-04-05T06:00:00Z";  // Monday
+    clocked->setClock(now);
+    auto own = slot(1, "08:00");
+    auto desk = SEND("POST", "/api/sessions/start", kSerge,
+                     bj::object{{"timetableId", own.at("id")}, {"sessionDate", own.at("sessionDate")}});
+    ASSERT_EQ(desk.status, 201) << desk.body;
+    EXPECT_EQ(desk.json().at("startCheckStatus"), "gps_unavailable");
+    EXPECT_FALSE(flagged(desk.json().at("id")).empty());
+    auto scan = body(own, "start", code(now));
+    scan["latitude"] = kNear[0];
+    scan["longitude"] = kNear[1];
+    auto verified = SEND("POST", "/api/sessions/scan", kSerge, scan);
+    ASSERT_EQ(verified.status, 200) << verified.body;
+    EXPECT_EQ(verified.json().at("id"), desk.json().at("id"));
+    EXPECT_EQ(verified.json().at("startCheckStatus"), "qr_verified");
+    EXPECT_TRUE(flagged(desk.json().at("id")).empty());
+
+    auto staff = slot(1, "15:00");
+    auto behalf = SEND("POST", "/api/sessions/start-on-behalf", kDirector,
+                       bj::object{{"timetableId", staff.at("id")}, {"sessionDate", staff.at("sessionDate")},
+                                  {"teacherArrivalTime", "07:05"}});
+    ASSERT_EQ(behalf.status, 201) << behalf.body;
+    auto later = SEND("POST", "/api/sessions/scan", kSerge, body(staff, "start", code(now)));
+    ASSERT_EQ(later.status, 200) << later.body;
+    EXPECT_EQ(later.json().at("startCheckStatus"), "started_by_staff");
+    EXPECT_EQ(later.json().at("teacherArrivalTime"), "2027-04-05T07:05:00");
+}
+
+}  // namespace
