@@ -11,4 +11,4 @@ export {
   persistOptions,
 } from './persister';
 export { clearQueryCache, invalidateAllQueries, refetchFailedQueries } from './clear';
-export { useWrite, type WriteOptions, type WriteSpec } from './mutation';
+export { useWrite, type WriteOptions, type WriteDefinition } from './mutation';
