@@ -46,6 +46,14 @@ function onlineServer(session: object = sessionAnswer, programItemsAnswer: objec
 }
 
 describe('class session online', () => {
+  it('opened without a lesson in its address, asks nothing and leads to the timetable', async () => {
+    const server = onlineServer();
+    open('/enseignant/seance');
+    expect(await screen.findByText('Aucune séance choisie')).toBeInTheDocument();
+    expect(screen.getByRole('link', { name: 'emploi du temps' })).toHaveAttribute('href', '/enseignant/emploi-du-temps');
+    expect(server.seen.filter((r) => r.url.includes('/api/sessions'))).toHaveLength(0);
+  });
+
   it('saves a typed time only once it is a whole HH:MM', async () => {
     const user = userEvent.setup();
     const server = onlineServer();

@@ -1,5 +1,5 @@
 import { useState } from 'react';
-import { useSearchParams } from 'react-router';
+import { Link, useSearchParams } from 'react-router';
 import { usePageTitle } from '@/core/navigation/titleStore';
 import { useNetworkStatus } from '@/core/offline';
 import { schoolToday } from '@/shared/format';
@@ -30,6 +30,21 @@ function useSessionParams(): SessionParams {
 export function ClassSessionPage() {
   usePageTitle('Séance de cours');
   const params = useSessionParams();
+  // Opened without naming a lesson (an old bookmark, an address typed by hand): nothing to ask the server.
+  if (!params.timetableId && !params.sessionId)
+    return (
+      <Alert variant="warning" title="Aucune séance choisie">
+        Ouvrez une séance depuis votre{' '}
+        <Link className="underline" to="/enseignant/emploi-du-temps">
+          emploi du temps
+        </Link>
+        .
+      </Alert>
+    );
+  return <ClassSessionView params={params} />;
+}
+
+function ClassSessionView({ params }: { params: SessionParams }) {
   const { isOnline } = useNetworkStatus();
   const { phase, working, closing, setNotes, setTime, mark, setLateTime, close } = useClassSession(params);
 
