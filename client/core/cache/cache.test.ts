@@ -49,6 +49,22 @@ describe('saved cache', () => {
     expect(saved!.clientState.queries.map((q) => q.queryKey[0])).toEqual(['payments']);
   });
 
+  it('keeps an answer whose later read failed, and brings it back as an answer', async () => {
+    const source = createQueryClient();
+    source.setQueryData(['cashier-payments', 1], { items: [{ id: 7 }] });
+    await source
+      .fetchQuery({ queryKey: ['cashier-payments', 1], queryFn: () => Promise.reject(new Error('Failed to fetch')), staleTime: 0, retry: false })
+      .catch(() => undefined);
+    expect(source.getQueryState(['cashier-payments', 1])?.status).toBe('error');
+    const persister = createIdbPersister(0);
+    await persistQueryClientSave({ ...persistOptions, persister, queryClient: source });
+    await persister.flush();
+    const target = createQueryClient();
+    await persistQueryClientRestore({ ...persistOptions, persister: createIdbPersister(0), queryClient: target });
+    expect(target.getQueryData(['cashier-payments', 1])).toEqual({ items: [{ id: 7 }] });
+    expect(target.getQueryState(['cashier-payments', 1])).toMatchObject({ status: 'success', error: null });
+  });
+
   it('groups saves: many changes in a burst make one write, of the last state', async () => {
     const writes = vi.spyOn(IDBObjectStore.prototype, 'put');
     const persister = createIdbPersister(50);

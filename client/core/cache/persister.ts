@@ -14,12 +14,25 @@ export const SAVE_THROTTLE_MS = 1000;
 /** Data that must never be written to disk (secrets, or answers the views want fresh at every start). */
 export const NON_PERSISTED_KEYS = new Set<string>(['school-payment-providers', 'my-roles']);
 
-/** Successful answers are saved, except the keys above and queries marked `meta: { persist: false }`. */
+/**
+ * Answers are saved, except the keys above and queries marked `meta: { persist: false }`. An answer stays
+ * saved when a later read of it failed (the server went away): dropping it then would lose, at the next
+ * save, exactly what the device needs while the server is away.
+ */
 export function shouldPersistQuery(query: Query): boolean {
-  if (!defaultShouldDehydrateQuery(query)) return false;
+  const answered = defaultShouldDehydrateQuery(query) || (query.state.status === 'error' && query.state.data !== undefined);
+  if (!answered) return false;
   if (query.meta?.persist === false) return false;
   const name = query.queryKey[0];
   return !(typeof name === 'string' && NON_PERSISTED_KEYS.has(name));
+}
+
+/** A saved answer whose last read failed is saved as the answer it holds, without the failure. */
+function keptAsAnswered(client: PersistedClient): PersistedClient {
+  const queries = client.clientState.queries.map((q) =>
+    q.state.status === 'error' ? { ...q, state: { ...q.state, status: 'success' as const, error: null, fetchFailureCount: 0, fetchFailureReason: null } } : q,
+  );
+  return { ...client, clientState: { ...client.clientState, queries } };
 }
 
 let store: UseStore | undefined;
@@ -48,7 +61,7 @@ export function createIdbPersister(throttleMs = SAVE_THROTTLE_MS): Persister & {
 
   return {
     persistClient(client) {
-      pending = client;
+      pending = keptAsAnswered(client);
       if (!timer) timer = setTimeout(() => void flush(), throttleMs);
     },
     async restoreClient() {
