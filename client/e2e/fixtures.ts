@@ -122,4 +122,7 @@ export async function forgetSession(page: Page) {
     for (const s of [localStorage, sessionStorage]) for (const k of ['auth', 'jwt_token', 'refresh_token']) s.removeItem(k);
     localStorage.removeItem('auth_storage');
   });
+  // The application still running would notice the missing session and go to the sign-in screen on its
+  // own, which could cut short the test's next navigation: it is left at once.
+  await page.goto('about:blank');
 }
