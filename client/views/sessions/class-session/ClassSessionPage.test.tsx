@@ -120,7 +120,8 @@ describe('class session online', () => {
     expect(close).toBeDisabled();
     await user.clear(screen.getByLabelText('Heure de départ'));
     await user.type(screen.getByLabelText('Heure de départ'), '1000');
-    expect(close).toBeEnabled();
+    // The button follows the draft, whose last changes may land after the last keystroke on a busy machine.
+    await waitFor(() => expect(close).toBeEnabled());
     await user.click(close);
 
     expect(window.confirm).toHaveBeenCalledWith('Êtes-vous sûr de vouloir terminer cette séance ?');
