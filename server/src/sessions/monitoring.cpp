@@ -88,8 +88,7 @@ http::Response monitoringContext(http::Context& ctx) {
 }
 
 http::Response schoolSessions(http::Context& ctx) {
-    auto schoolId = ctx.idParam("schoolId");
-    access::requireSchoolRoles(ctx, schoolId, FollowUpRoles);
+    auto schoolId = ctx.schoolId();  // decided by the route's rule
     auto [from, to] = range(ctx, schoolId);
     auto classroomId = ctx.queryId("classroomId").value_or(0);
     auto membershipId = ctx.queryId("membershipId").value_or(0);

@@ -257,8 +257,7 @@ http::Response withdrawExtraSession(http::Context& ctx) {
 }
 
 http::Response schoolExtraSessions(http::Context& ctx) {
-    auto schoolId = ctx.idParam("schoolId");
-    access::requireSchoolRoles(ctx, schoolId, access::SessionFollowUpRoles);
+    auto schoolId = ctx.schoolId();  // decided by the route's rule
     auto year = staff::yearFromQuery(ctx);
     auto status = paging::choice(ctx, "status", {"pending", "approved", "rejected", "cancelled"}).value_or("");
     auto page = paging::read(ctx, 20);
