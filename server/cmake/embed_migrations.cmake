@@ -1,4 +1,6 @@
 # Writes OUTPUT: a C++ source holding every migrations/NNN_name.sql as a string, in order.
+# NNN_name.sqlite.sql and NNN_name.postgres.sql are the two forms of one migration that the engines
+# write differently (triggers); each engine applies its own.
 file(GLOB files "${INPUT}/[0-9][0-9][0-9]_*.sql")
 list(SORT files)
 set(body "#include \"store/store.hpp\"\nnamespace norbela::store {\nconst std::vector<Migration>& embeddedMigrations() {\n  static const std::vector<Migration> all{\n")
@@ -6,8 +8,14 @@ foreach(f IN LISTS files)
   get_filename_component(name "${f}" NAME)
   string(SUBSTRING "${name}" 0 3 version)
   math(EXPR version "${version}")
+  set(engine "std::nullopt")
+  if(name MATCHES "\\.sqlite\\.sql$")
+    set(engine "Engine::Sqlite")
+  elseif(name MATCHES "\\.postgres\\.sql$")
+    set(engine "Engine::Postgres")
+  endif()
   file(READ "${f}" sql)
-  string(APPEND body "    {${version}, \"${name}\", R\"norbela_sql(${sql})norbela_sql\"},\n")
+  string(APPEND body "    {${version}, \"${name}\", R\"norbela_sql(${sql})norbela_sql\", ${engine}},\n")
 endforeach()
 string(APPEND body "  };\n  return all;\n}\n}  // namespace norbela::store\n")
 file(WRITE "${OUTPUT}.tmp" "${body}")

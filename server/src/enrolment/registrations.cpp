@@ -31,6 +31,13 @@ constexpr const char* kPaidSub =
     "AND (CAST($5 AS TEXT) IS NULL OR r0.sort_key LIKE $5 ESCAPE '\\') "
 constexpr const char* kRegistrationCounts =
     "SELECT r0.status, COUNT(*) FROM registrations r0 WHERE " REGISTRATION_LIST_FILTER "GROUP BY r0.status";
+// Without a search, the counts come from `registration_counts`, which triggers keep per class and status.
+constexpr const char* kRegistrationKeptCounts =
+    "SELECT k.status, SUM(k.n) FROM registration_counts k WHERE k.school_id = $1 AND k.year_id = $2 "
+    "AND (CAST($3 AS BIGINT) IS NULL OR k.classroom_id = $3) "
+    "AND (CAST($4 AS TEXT) IS NULL OR k.classroom_id IN "
+    "(SELECT lc.id FROM classrooms lc WHERE lc.school_id = $1 AND lc.level = $4)) "
+    "GROUP BY k.status";
 constexpr const char* kRegistrationPage =
     "SELECT r.id, s.id, s.lastname, s.firstname, s.id_number, s.educmaster_number, c.id, c.full_name, c.level, "
     "r.status, r.has_custom_schedule, COALESCE(f.registration_fee, 0), COALESCE(f.tuition_fee, 0), "
@@ -79,7 +86,9 @@ http::Response listRegistrations(http::Context& ctx) {
 
     json::object counts{{"total", 0}, {"active", 0}, {"cancelled", 0}, {"transferred", 0}};
     std::int64_t all = 0;
-    for (const auto& r : ctx.db.query(kRegistrationCounts, params).rows) {
+    auto countRows = search.empty() ? ctx.db.query(kRegistrationKeptCounts, store::Params(params.begin(), params.begin() + 4))
+                                    : ctx.db.query(kRegistrationCounts, params);
+    for (const auto& r : countRows.rows) {
         counts[r.text(0)] = r.integer(1);
         all += r.integer(1);
     }

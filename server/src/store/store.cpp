@@ -84,6 +84,7 @@ int migrate(Database& db, const std::vector<Migration>& files) {
     for (auto& r : c.query(kAppliedVersions).rows) applied.push_back(r.integer(0));
     int ran = 0;
     for (const auto& m : files) {
+        if (m.engine && *m.engine != c.engine()) continue;
         if (std::find(applied.begin(), applied.end(), m.version) != applied.end()) continue;
         inTransaction(c, [&] {
             c.script(m.sql);

@@ -157,6 +157,7 @@ struct Migration {
     long version;
     std::string name;
     std::string_view sql;
+    std::optional<Engine> engine;  // set when the migration is written for one engine only
 };
 // The numbered migrations of server/migrations, compiled into the executable, in order.
 const std::vector<Migration>& embeddedMigrations();

@@ -1078,7 +1078,30 @@ TEST(RegistrationList, FiltersPagesAndCountsAgreeWithTheWholeList) {
         for (auto& r : rows) got.push_back(str(r.at("id")));
         EXPECT_EQ(got, expected) << c.query;
         EXPECT_FALSE(expected.empty()) << c.query;
+        if (c.query.find("status=") != std::string::npos) continue;  // the counts ignore the status filter
+        std::map<std::string, std::int64_t> expectedCounts;
+        for (auto& r : rows) ++expectedCounts[str(r.at("status"))];
+        for (const char* status : {"active", "cancelled", "transferred"})
+            EXPECT_EQ(filteredCounts.at(status).as_int64(), expectedCounts[status]) << c.query << " " << status;
     }
+
+    // The counts follow a registration whose status and class change, whoever writes them.
+    auto other = std::find_if(all.begin(), all.end(), [&](const bj::value& r) {
+        return str(r.at("classroom").at("id")) != classroom;
+    });
+    ASSERT_NE(other, all.end());
+    auto otherClassroom = str(other->at("classroom").at("id"));
+    auto countsOf = [&](const std::string& query) { return read(query).second; };
+    auto before = countsOf("&classroomId=" + otherClassroom);
+    auto movedId = std::stoll(str(someone.at("id")));
+    sql("UPDATE registrations SET status = 'transferred', classroom_id = $2 WHERE id = $1",
+        {movedId, std::stoll(otherClassroom)});
+    auto after = countsOf("&classroomId=" + otherClassroom);
+    EXPECT_EQ(after.at("transferred").as_int64(), before.at("transferred").as_int64() + 1);
+    EXPECT_EQ(after.at("total").as_int64(), before.at("total").as_int64() + 1);
+    sql("UPDATE registrations SET status = $2, classroom_id = $3 WHERE id = $1",
+        {movedId, str(someone.at("status")), std::stoll(classroom)});
+    EXPECT_EQ(countsOf("&classroomId=" + otherClassroom).at("total").as_int64(), before.at("total").as_int64());
 
     auto number = "EDU-LIST-" + std::to_string(unique()) + "-" + std::to_string(::getpid());
     ASSERT_EQ(send("PUT", "/api/students/" + str(someone.at("student").at("id")) + "/update-number", secretary,
