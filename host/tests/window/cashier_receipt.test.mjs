@@ -5,19 +5,16 @@
 // (class, fees, payment tracking, one student) goes through the API, the cashier's work through the
 // interface.
 import assert from 'node:assert/strict';
-import { spawn, spawnSync } from 'node:child_process';
-import { mkdtempSync, rmSync, writeFileSync } from 'node:fs';
+import { mkdtempSync, rmSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { after, before, test } from 'node:test';
 
-import { freePort, newSession, startDriver, waitFor } from './webdriver.mjs';
+import { newSession, startDriver, waitFor } from './webdriver.mjs';
+import { DEMO_PASSWORD, saveScreenshot, startDemoServer } from './demo_server.mjs';
 import { callApi, PAGE_HELPERS, prepareStudent as prepareDeskStudent } from './desk.mjs';
 
-const SERVER_BINARY = process.env.NORBELA_SERVER_BINARY;
-const SERVER_URL = `http://127.0.0.1:${await freePort()}`;
-const PASSWORD = process.env.NORBELA_DEMO_PASSWORD ?? 'Norbela-demo-2026';
-const OUTPUT = process.env.NORBELA_TEST_OUTPUT ?? tmpdir();
+const PASSWORD = DEMO_PASSWORD;
 const tag = Date.now().toString(36).slice(-5).toUpperCase();
 const lastname = `FENETRE${tag}`;
 
@@ -29,6 +26,7 @@ const fresh = (prefix) => {
 };
 
 let server;
+let SERVER_URL;
 let driver;
 let session;
 
@@ -40,32 +38,11 @@ const HELPERS = PAGE_HELPERS;
 const page = (body, ...args) => session.run(HELPERS + body, ...args);
 const until = (body, what, timeout = 60000) => waitFor(() => page(body), { timeout, what, interval: 150 });
 
-async function screenshot(name) {
-  for (let attempt = 0; attempt < 3; attempt += 1) {
-    const shot = await Promise.race([session.screenshot().catch(() => null), new Promise((r) => setTimeout(() => r(null), 8000))]);
-    if (shot) {
-      const file = join(OUTPUT, name);
-      writeFileSync(file, Buffer.from(shot, 'base64'));
-      return file;
-    }
-  }
-  return null;
-}
+const screenshot = (name) => saveScreenshot(session, name);
 
 before(async () => {
-  assert.ok(SERVER_BINARY, 'NORBELA_SERVER_BINARY names the server to start');
-  const data = fresh('norbela-window-server-');
-  const env = { ...process.env, NORBELA_DATA_DIR: data, NORBELA_DATABASE: `sqlite:${data}/norbela.db`, NORBELA_FAST_PASSWORD_HASH: '1' };
-  delete env.NORBELA_LISTEN;
-  for (const step of [['migrate'], ['seed', '--demo']]) {
-    const run = spawnSync(SERVER_BINARY, step, { env, encoding: 'utf8' });
-    assert.equal(run.status, 0, `${step.join(" ")}: ${run.error ?? run.stderr}`);
-  }
-  server = spawn(SERVER_BINARY, ['serve', '--listen', new URL(SERVER_URL).host], { env, stdio: 'ignore' });
-  await waitFor(async () => {
-    assert.equal(server.exitCode, null, 'the server stopped during start-up');
-    return (await fetch(`${SERVER_URL}/api/health`)).ok;
-  }, { timeout: 60000, what: 'the server' });
+  server = await startDemoServer();
+  SERVER_URL = server.url;
   await prepareStudent();
   driver = await startDriver({ NORBELA_PROFILE_DIR: fresh('norbela-window-profile-'), NORBELA_AUTOMATION_SERVER_URL: SERVER_URL });
   session = await newSession(driver);
@@ -75,11 +52,7 @@ before(async () => {
 after(async () => {
   await session?.close().catch(() => {});
   await driver?.stop();
-  if (server && server.exitCode === null) {
-    const exited = new Promise((r) => server.once('exit', r));
-    server.kill('SIGTERM');
-    await exited;
-  }
+  await server?.stop();
   folders.forEach((dir) => rmSync(dir, { recursive: true, force: true }));
 });
 
