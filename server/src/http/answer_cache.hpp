@@ -5,6 +5,7 @@
 #include <chrono>
 #include <cstdint>
 #include <deque>
+#include <memory>
 #include <mutex>
 #include <optional>
 #include <string>
@@ -30,7 +31,7 @@ public:
 
 private:
     struct Entry {
-        Response answer;
+        std::shared_ptr<const Response> answer;  // shared, so that a reader copies it outside the lock
         std::uint64_t stamp;
         Clock::time_point expires;
         std::uint64_t serial;

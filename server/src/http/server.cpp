@@ -1,5 +1,6 @@
-// Transport: the only translation unit that sees Beast. Listener -> session per connection on a
-// strand -> App::handle(request) -> answer; a deadline on every read, a body limit per route.
+// Transport: the only translation unit that sees Beast. Listener -> session per connection on one
+// network thread -> App::handle(request) on the handler pool -> answer on the session's thread; a
+// deadline on every read, a body limit per route.
 #include "http/server.hpp"
 
 #include <array>
@@ -9,6 +10,7 @@
 #include <boost/beast/http.hpp>
 #include <chrono>
 #include <memory>
+#include <vector>
 #include <thread>
 
 #include "common/log.hpp"
@@ -178,10 +180,14 @@ private:
     std::array<char, 16384> discard_{};
 };
 
+// One io_context per network thread: each connection lives on one thread, and the threads share no
+// scheduler queue. The acceptor deals the connections out in turn.
+using Contexts = std::vector<std::unique_ptr<net::io_context>>;
+
 class Listener : public std::enable_shared_from_this<Listener> {
 public:
-    Listener(net::io_context& ioc, tcp::endpoint ep, Shared& shared)
-        : ioc_(ioc), acceptor_(net::make_strand(ioc)), shared_(shared) {
+    Listener(Contexts& contexts, tcp::endpoint ep, Shared& shared)
+        : contexts_(contexts), acceptor_(*contexts.front()), shared_(shared) {
         acceptor_.open(ep.protocol());
         acceptor_.set_option(net::socket_base::reuse_address(true));
         acceptor_.bind(ep);
@@ -198,19 +204,21 @@ public:
 
 private:
     void doAccept() {
-        acceptor_.async_accept(net::make_strand(ioc_), [self = shared_from_this()](beast::error_code ec, tcp::socket s) {
+        auto& home = *contexts_[next_++ % contexts_.size()];
+        acceptor_.async_accept(home, [self = shared_from_this()](beast::error_code ec, tcp::socket s) {
             if (ec) {
                 if (!self->acceptor_.is_open()) return;
             } else {
                 s.set_option(tcp::no_delay(true), ec);
-                std::make_shared<Session>(std::move(s), self->shared_)->start();
+                std::make_shared<Session>(std::move(s), self->shared_)->start();  // on the socket's own thread
             }
             self->doAccept();
         });
     }
-    net::io_context& ioc_;
+    Contexts& contexts_;
     tcp::acceptor acceptor_;
     Shared& shared_;
+    std::size_t next_ = 0;
 };
 
 }  // namespace
@@ -235,10 +243,19 @@ int serve(App& app, const Settings& settings, const std::function<void(unsigned 
     // Declared before the io_context: sessions still queued in it are destroyed with it and use these.
     net::thread_pool workers(static_cast<std::size_t>(workerCount));
     Shared shared{app, std::chrono::seconds(settings.readTimeoutSeconds), workers};
-    net::io_context ioc(threads);
+    Contexts contexts;
+    std::vector<net::executor_work_guard<net::io_context::executor_type>> busy;  // run() until stopped
+    for (int i = 0; i < threads; ++i) {
+        contexts.push_back(std::make_unique<net::io_context>(1));
+        busy.push_back(net::make_work_guard(*contexts.back()));
+    }
+    auto& ioc = *contexts.front();  // signals and the shutdown timer
+    auto stopAll = [&] {
+        for (auto& c : contexts) c->stop();
+    };
     std::shared_ptr<Listener> listener;
     try {
-        listener = std::make_shared<Listener>(ioc, tcp::endpoint(address, port), shared);
+        listener = std::make_shared<Listener>(contexts, tcp::endpoint(address, port), shared);
     } catch (const std::exception& e) {
         log::error("écoute impossible sur " + settings.listen + " : " + e.what());
         return 1;
@@ -247,7 +264,7 @@ int serve(App& app, const Settings& settings, const std::function<void(unsigned 
     net::signal_set signals(ioc, SIGINT, SIGTERM);
     net::steady_timer drain(ioc);
     std::function<void(int)> waitDrain = [&](int left) {
-        if (shared.sessions == 0 || left == 0) return ioc.stop();
+        if (shared.sessions == 0 || left == 0) return stopAll();
         drain.expires_after(std::chrono::milliseconds(100));
         drain.async_wait([&, left](beast::error_code) { waitDrain(left - 1); });
     };
@@ -261,7 +278,7 @@ int serve(App& app, const Settings& settings, const std::function<void(unsigned 
               std::to_string(threads) + " fils réseau, " + std::to_string(workerCount) + " fils de traitement)");
     if (ready) ready(listener->port());
     std::vector<std::thread> pool;
-    for (int i = 1; i < threads; ++i) pool.emplace_back([&] { ioc.run(); });
+    for (int i = 1; i < threads; ++i) pool.emplace_back([&, i] { contexts[i]->run(); });
     ioc.run();
     for (auto& t : pool) t.join();
     workers.join();
