@@ -2,6 +2,7 @@
 #include "enrolment/routes.hpp"
 
 #include "enrolment/internal.hpp"
+#include "enrolment/preregistrations/internal.hpp"
 
 namespace norbela::enrolment {
 void registerRoutes(http::Router& r, const Settings&) {
@@ -13,5 +14,7 @@ void registerRoutes(http::Router& r, const Settings&) {
     registerRegistrationRoutes(r);
     registerPaymentRoutes(r);
     registerReminderRoutes(r);
+    prereg::registerReviewRoutes(r);
+    prereg::registerPublicPageRoutes(r);
 }
 }  // namespace norbela::enrolment

@@ -3,6 +3,7 @@
 #include <iostream>
 
 #include "enrolment/payments.hpp"
+#include "enrolment/preregistrations/internal.hpp"
 #include "enrolment/routes.hpp"
 #include "enrolment/students.hpp"
 #include "pedagogy/classrooms.hpp"
@@ -169,6 +170,37 @@ void seedSchoolYear(store::Connection& db, std::int64_t schoolId, std::int64_t y
     }
 }
 
+// A few registration requests of Lauriers for the year in progress, in every review state.
+void seedPreRegistrations(store::Connection& db, std::int64_t schoolId, std::int64_t yearId, std::int64_t now) {
+    struct Demo {
+        const char *lastname, *firstname, *birthAt, *level, *series, *status, *reason;
+        int daysAgo;
+    };
+    const Demo demos[] = {{"Akplogan", "Ruth", "2016-02-11", "CM1", nullptr, "pending", nullptr, 1},
+                          {"Dansou", "Élie", "2013-08-30", "6e", nullptr, "pending", nullptr, 2},
+                          {"Fagla", "Inès", "2009-05-04", "Tle", "D", "pending", nullptr, 3},
+                          {"Gnonlonfoun", "Marc", "2014-10-19", "CM2", nullptr, "rejected",
+                           "Dossier incomplet : acte de naissance illisible.", 6}};
+    auto director = db.one("SELECT id FROM users WHERE email = 'directeur@lauriers.test'");
+    for (const auto& d : demos) {
+        char ref[32];
+        std::snprintf(ref, sizeof ref, "PRE-2627-%06lld",
+                      static_cast<long long>(nextCounter(db, schoolId, "preinscription-" + std::to_string(yearId))));
+        auto created = now - d.daysAgo * 86400;
+        bool rejected = std::string(d.status) == "rejected";
+        db.exec("INSERT INTO pre_registrations (school_id, year_id, reference, lastname, firstname, birth_at, birth_in, gender, "
+                "phone, parent_lastname, parent_firstname, parent_phone, parent_email, requested_level, requested_series, "
+                "status, rejection_reason, reviewed_at, reviewed_by, search_key, created_at) VALUES ($1, $2, $3, $4, $5, $6, "
+                "'Porto-Novo', NULL, NULL, $4, 'Jean', '0197000000', NULL, $7, $8, $9, $10, $11, $12, $13, $14)",
+                {schoolId, yearId, std::string(ref), std::string(d.lastname), std::string(d.firstname), std::string(d.birthAt),
+                 std::string(d.level), d.series ? store::Param{std::string(d.series)} : store::Param{nullptr},
+                 std::string(d.status), d.reason ? store::Param{std::string(d.reason)} : store::Param{nullptr},
+                 rejected ? store::Param{created + 3600} : store::Param{nullptr},
+                 rejected && director ? store::Param{director->integer(0)} : store::Param{nullptr},
+                 prereg::searchKey(ref, d.lastname, d.firstname, d.lastname, "Jean", "0197000000"), created});
+    }
+}
+
 }  // namespace
 
 void seedDemo(Services& services) {
@@ -190,6 +222,8 @@ void seedDemo(Services& services) {
             if (!school || !year) continue;
             seedSchoolYear(db, school->integer(0), year->integer(0), p.start, p.count, rng, now, cashierId, parentSeq);
             registrations += p.count;
+            if (p.start == 2026 && std::string(p.school) == "Complexe Scolaire Les Lauriers")
+                seedPreRegistrations(db, school->integer(0), year->integer(0), now);
         }
         for (auto [school, bank, holder, number] :
              {std::tuple{"Complexe Scolaire Les Lauriers", "Ecobank Bénin", "Complexe Scolaire Les Lauriers",

@@ -157,13 +157,16 @@ Enrolled enrol(store::Connection& db, std::int64_t schoolId, std::int64_t yearId
                              .integer(0);
     if (parent) {
         std::int64_t userId;
-        if (auto u = db.one(kUserByNpi, {parent->npi})) {
-            userId = u->integer(0);
+        auto found = parent->npi ? db.one(kUserByNpi, {*parent->npi})
+                     : parent->email ? db.one(kUserByEmail, {*parent->email})
+                                     : std::nullopt;
+        if (found) {
+            userId = found->integer(0);
         } else {
             // The parent has no usable password; he chooses one through "Mot de passe oublié ?".
             std::optional<std::string> email = parent->email;
             if (email && db.one(kUserByEmail, {*email})) email.reset();
-            userId = db.query(kInsertParent, {store::optText(email), parent->npi, parent->firstname, parent->lastname,
+            userId = db.query(kInsertParent, {store::optText(email), store::optText(parent->npi), parent->firstname, parent->lastname,
                                               parent->phone, now})
                          .first()
                          .integer(0);

@@ -15,7 +15,8 @@ struct NewStudent {
     std::optional<std::string> phone, educmasterNumber;
 };
 struct NewParent {
-    std::string npi, firstname, lastname, phone;
+    std::optional<std::string> npi;  // none for a parent known only by his contact details
+    std::string firstname, lastname, phone;
     std::optional<std::string> email;
     bool hasSmartphone = false;
 };
@@ -29,7 +30,8 @@ NewStudent readNewStudent(const json::object& b);
 std::optional<NewParent> readParent(const json::object& b);  // none when the body has no `npiNumber`
 
 // Finds the school's student with the same identity or creates him (with a matriculation number),
-// links the parent (found by NPI, else created without a usable password) and registers the
+// links the parent (found by NPI, else, without NPI, by e-mail; otherwise created without a usable
+// password) and registers the
 // student in the class for the year. 409 when he is already registered that year.
 Enrolled enrol(store::Connection& db, std::int64_t schoolId, std::int64_t yearId, std::int64_t classroomId,
                const NewStudent& s, const std::optional<NewParent>& parent, std::int64_t byUser, std::int64_t now);

@@ -9,6 +9,7 @@
 
 #include "common/errors.hpp"
 #include "http/html.hpp"
+#include "http/public_form.hpp"
 #include "common/time.hpp"
 #include "http/uploads.hpp"
 #include "core/notifications.hpp"
@@ -42,65 +43,14 @@ constexpr const char* kReviewers =
     "SELECT DISTINCT m.user_id FROM memberships m JOIN membership_roles r ON r.membership_id = m.id "
     "WHERE m.school_id = $1 AND m.status = 'active' AND r.role IN ('ROLE_FOUNDER', 'ROLE_DIRECTOR', 'ROLE_PRINCIPAL', 'ROLE_DEAN')";
 
-const char* kStyle =
-    "*{box-sizing:border-box}body{font-family:system-ui,-apple-system,'Segoe UI',sans-serif;background:#f3f5f9;"
-    "color:#1e293b;margin:0;padding:40px 16px}main{background:#fff;max-width:760px;margin:0 auto;border-radius:14px;"
-    "box-shadow:0 2px 16px rgba(0,0,0,.08);overflow:hidden}header{background:#003466;color:#fff;padding:28px 32px}"
-    "header p{margin:6px 0 0;opacity:.85}h1{font-size:24px;margin:0}h2{font-size:17px;color:#003466;margin:28px 0 4px;"
-    "padding-bottom:6px;border-bottom:2px solid #f59e0b}.body{padding:8px 32px 32px}.welcome{background:#eff6ff;"
-    "border-left:4px solid #003466;padding:12px 16px;border-radius:6px;margin-top:20px}.grid{display:grid;"
-    "grid-template-columns:1fr 1fr;gap:0 20px}@media(max-width:600px){.grid{grid-template-columns:1fr}}"
-    "label{display:block;margin:14px 0 6px;font-weight:600;font-size:14px}input,select,textarea{width:100%;padding:10px;"
-    "border:1px solid #cbd5e1;border-radius:8px;font-size:15px;font-family:inherit;background:#fff}"
-    "input[type=file]{padding:8px;background:#f8fafc}.help{font-size:12.5px;color:#64748b;margin-top:4px}"
-    ".req{color:#b91c1c}button{margin-top:28px;width:100%;padding:14px;background:#003466;color:#fff;border:0;"
-    "border-radius:8px;font-size:16px;font-weight:600;cursor:pointer}button:hover{background:#00264d}"
-    ".error{background:#FEE2E2;color:#991B1B;border:1px solid #F87171;padding:12px 14px;border-radius:8px;margin-top:20px}"
-    ".notice{background:#fef3c7;color:#92400e;border:1px solid #fcd34d;padding:14px;border-radius:8px;margin-top:24px}"
-    ".success{background:#dcfce7;color:#166534;border:1px solid #86efac;padding:14px;border-radius:8px;margin-top:24px}"
-    ".ref{font-size:20px;font-weight:700;letter-spacing:.5px}footer{text-align:center;color:#94a3b8;font-size:12px;"
-    "margin-top:18px}";
-
-std::string page(const std::string& title, const std::string& school, const std::string& subtitle, const std::string& inner) {
-    return "<!doctype html><html lang=\"fr\"><head><meta charset=\"utf-8\"><meta name=\"viewport\" "
-           "content=\"width=device-width, initial-scale=1\"><title>" + html::escape(title) + "</title><style>" + kStyle +
-           "</style></head><body><main><header><h1>" + html::escape(school) + "</h1><p>" + html::escape(subtitle) +
-           "</p></header><div class=\"body\">" + inner + "</div></main><footer>Recrutement en ligne propulsé par "
-           "Norbela</footer></body></html>";
-}
-
-http::Response html(int status, std::string body) {
-    http::Response r;
-    r.status = status;
-    r.contentType = "text/html; charset=utf-8";
-    r.body = std::move(body);
-    r.set("Content-Security-Policy",
-          "default-src 'none'; style-src 'unsafe-inline'; form-action 'self'; frame-ancestors 'none'; base-uri 'none'");
-    r.set("X-Content-Type-Options", "nosniff");
-    r.set("Cache-Control", "no-store");
-    r.set("Referrer-Policy", "no-referrer");
-    return r;
-}
+const char* kFooter = "Recrutement en ligne propulsé par Norbela";
 
 http::Response simplePage(int status, const std::string& school, const std::string& title, const std::string& text,
                           const char* cls = "notice") {
-    return html(status, page(title + " - " + school, school, "Recrutement d'enseignants",
-                             "<div class=\"" + std::string(cls) + "\">" + text + "</div>"));
+    return html::messagePage(status, school, "Recrutement d'enseignants", title, text, kFooter, cls);
 }
 
-std::string frenchDateTime(const std::string& local) {  // 'YYYY-MM-DDTHH:MM' -> 'dd/mm/yyyy à HH:MM'
-    if (local.size() < 16) return local;
-    return local.substr(8, 2) + "/" + local.substr(5, 2) + "/" + local.substr(0, 4) + " à " + local.substr(11, 5);
-}
-
-std::string localNow(const std::string& zone, std::int64_t now) {
-    std::time_t t = static_cast<std::time_t>(now + timeutil::utcOffset(zone, now));
-    std::tm tm{};
-    gmtime_r(&t, &tm);
-    char buf[20];
-    std::strftime(buf, sizeof buf, "%Y-%m-%dT%H:%M", &tm);
-    return buf;
-}
+using html::frenchDateTime;
 
 struct Opening {
     std::string schoolName, timezone;
@@ -121,7 +71,7 @@ Opening opening(http::Context& ctx, std::int64_t schoolId) {
     o.year = staff::currentYear(ctx.db);
     o.settings = schoolsettings::recruitmentSettings(ctx.db, schoolId, o.year.id);
     o.documents = schoolsettings::requiredDocuments(ctx.db, schoolId, o.year.id);
-    auto now = localNow(o.timezone, ctx.now);
+    auto now = html::localMinute(o.timezone, ctx.now);
     if (!o.settings || !o.settings->enabled)
         o.closedReason = "Le recrutement en ligne n'est pas ouvert pour le moment dans cet établissement.";
     else if (o.settings->startAt && now < *o.settings->startAt)
@@ -134,30 +84,9 @@ Opening opening(http::Context& ctx, std::int64_t schoolId) {
     return o;
 }
 
-using Fields = std::map<std::string, std::string>;
+using Fields = html::FormFields;
 
-std::string input(const Fields& v, const char* name, const char* label, const char* type, bool required,
-                  const char* extra = "", const char* help = nullptr) {
-    auto it = v.find(name);
-    std::string value = it == v.end() ? "" : it->second;
-    std::string s = "<div><label for=\"" + std::string(name) + "\">" + label + (required ? " <span class=\"req\">*</span>" : "") +
-                    "</label><input id=\"" + name + "\" name=\"" + name + "\" type=\"" + type + "\" value=\"" + html::escape(value) +
-                    "\"" + (required ? " required" : "") + " " + extra + ">";
-    if (help) s += "<div class=\"help\">" + std::string(help) + "</div>";
-    return s + "</div>";
-}
 
-std::string select(const Fields& v, const char* name, const char* label, bool required,
-                   const std::vector<std::pair<std::string, std::string>>& options) {
-    auto it = v.find(name);
-    std::string chosen = it == v.end() ? "" : it->second;
-    std::string s = "<div><label for=\"" + std::string(name) + "\">" + label + (required ? " <span class=\"req\">*</span>" : "") +
-                    "</label><select id=\"" + name + "\" name=\"" + name + "\"" + (required ? " required" : "") +
-                    "><option value=\"\">Sélectionner</option>";
-    for (const auto& [value, text] : options)
-        s += "<option value=\"" + html::escape(value) + "\"" + (value == chosen ? " selected" : "") + ">" + html::escape(text) + "</option>";
-    return s + "</select></div>";
-}
 
 std::string formPage(const Opening& o, const Fields& v, const std::string& error) {
     std::string inner;
@@ -168,39 +97,32 @@ std::string formPage(const Opening& o, const Fields& v, const std::string& error
         inner += "<p class=\"help\">Candidatures reçues jusqu'au " + html::escape(frenchDateTime(*o.settings->endAt)) + ".</p>";
     inner += "<form method=\"post\" enctype=\"multipart/form-data\" action=\"/recrutement/" + std::to_string(o.schoolId) + "\">";
     inner += "<h2>Informations personnelles</h2><div class=\"grid\">";
-    inner += input(v, "firstname", "Prénom", "text", true, "maxlength=\"100\" autocomplete=\"given-name\"");
-    inner += input(v, "lastname", "Nom", "text", true, "maxlength=\"100\" autocomplete=\"family-name\"");
-    inner += input(v, "email", "Email", "email", true, "maxlength=\"254\" autocomplete=\"email\"");
-    inner += input(v, "phone", "Téléphone", "tel", true, "pattern=\"01[0-9]{8}\" placeholder=\"01XXXXXXXX\" maxlength=\"10\"",
+    inner += html::formInput(v, "firstname", "Prénom", "text", true, "maxlength=\"100\" autocomplete=\"given-name\"");
+    inner += html::formInput(v, "lastname", "Nom", "text", true, "maxlength=\"100\" autocomplete=\"family-name\"");
+    inner += html::formInput(v, "email", "Email", "email", true, "maxlength=\"254\" autocomplete=\"email\"");
+    inner += html::formInput(v, "phone", "Téléphone", "tel", true, "pattern=\"01[0-9]{8}\" placeholder=\"01XXXXXXXX\" maxlength=\"10\"",
                    "Format : 01 suivi de 8 chiffres");
-    inner += input(v, "npi", "NPI", "text", true, "pattern=\"[0-9]{10}\" placeholder=\"10 chiffres\" maxlength=\"10\"",
+    inner += html::formInput(v, "npi", "NPI", "text", true, "pattern=\"[0-9]{10}\" placeholder=\"10 chiffres\" maxlength=\"10\"",
                    "Numéro personnel d'identification (10 chiffres)");
-    inner += input(v, "birthDate", "Date de naissance", "date", false);
-    inner += select(v, "gender", "Genre", false, {{"male", "Masculin"}, {"female", "Féminin"}});
-    inner += input(v, "address", "Adresse", "text", false, "maxlength=\"300\" placeholder=\"Adresse de résidence\"");
+    inner += html::formInput(v, "birthDate", "Date de naissance", "date", false);
+    inner += html::formSelect(v, "gender", "Genre", false, {{"male", "Masculin"}, {"female", "Féminin"}});
+    inner += html::formInput(v, "address", "Adresse", "text", false, "maxlength=\"300\" placeholder=\"Adresse de résidence\"");
     inner += "</div><h2>Qualifications</h2><div class=\"grid\">";
-    inner += select(v, "educationLevel", "Niveau d'études", true,
+    inner += html::formSelect(v, "educationLevel", "Niveau d'études", true,
                     {{"bac", "BAC"}, {"bac+2", "BAC+2"}, {"licence", "Licence (BAC+3)"}, {"master", "Master (BAC+5)"},
                      {"doctorat", "Doctorat"}});
-    inner += input(v, "yearsOfExperience", "Années d'expérience", "number", true, "min=\"0\" max=\"50\" placeholder=\"0\"");
+    inner += html::formInput(v, "yearsOfExperience", "Années d'expérience", "number", true, "min=\"0\" max=\"50\" placeholder=\"0\"");
     inner += "</div>";
-    inner += input(v, "diploma", "Diplôme", "text", true, "maxlength=\"300\" placeholder=\"Ex: Licence en Mathématiques\"");
-    inner += input(v, "subjects", "Matières enseignées", "text", true,
+    inner += html::formInput(v, "diploma", "Diplôme", "text", true, "maxlength=\"300\" placeholder=\"Ex: Licence en Mathématiques\"");
+    inner += html::formInput(v, "subjects", "Matières enseignées", "text", true,
                    "maxlength=\"500\" placeholder=\"Ex: Mathématiques, Physique-Chimie\"");
     if (!o.documents.empty()) {
         inner += "<h2>Documents à fournir</h2><p class=\"help\">Images ou PDF, 5 Mo maximum par fichier.</p>";
-        for (const auto& d : o.documents) {
-            auto name = "document_" + std::to_string(d.id);
-            inner += "<div><label for=\"" + name + "\">" + html::escape(d.name) +
-                     (d.isRequired ? " <span class=\"req\">*</span>" : " <span class=\"help\">(facultatif)</span>") +
-                     "</label><input id=\"" + name + "\" name=\"" + name + "\" type=\"file\" "
-                     "accept=\".pdf,.jpg,.jpeg,.png,.gif,.webp,application/pdf,image/*\"" + (d.isRequired ? " required" : "") + ">";
-            if (d.description) inner += "<div class=\"help\">" + html::escape(*d.description) + "</div>";
-            inner += "</div>";
-        }
+        for (const auto& d : o.documents)
+            inner += html::formFile("document_" + std::to_string(d.id), d.name, d.isRequired, d.description);
     }
     inner += "<button type=\"submit\">Envoyer ma candidature</button></form>";
-    return page("Recrutement - " + o.schoolName, o.schoolName, "Candidature au poste d'enseignant", inner);
+    return html::formPage("Recrutement - " + o.schoolName, o.schoolName, "Candidature au poste d'enseignant", inner, kFooter);
 }
 
 // The SPA keeps its own routes under /recrutement/ (the applications screen): serve the interface.
@@ -233,7 +155,7 @@ http::Response showForm(http::Context& ctx) {
     try {
         auto o = opening(ctx, *id);
         if (o.closedReason) return simplePage(200, o.schoolName, "Recrutement", html::escape(*o.closedReason));
-        return html(200, formPage(o, {}, ""));
+        return html::formAnswer(200, formPage(o, {}, ""));
     } catch (const ApiError& e) {
         return simplePage(e.status(), "Norbela", "Recrutement", html::escape(e.what()), "error");
     }
@@ -267,7 +189,7 @@ http::Response submit(http::Context& ctx) {
     try {
         parts = uploads::parseMultipart(ctx.req);
     } catch (const ApiError& e) {
-        return html(400, formPage(o, {}, std::string(e.what()) + " Veuillez le remplir à nouveau."));
+        return html::formAnswer(400, formPage(o, {}, std::string(e.what()) + " Veuillez le remplir à nouveau."));
     }
     for (const auto& p : parts) {
         if (p.name.rfind("document_", 0) == 0) {
@@ -308,7 +230,7 @@ http::Response submit(http::Context& ctx) {
         if (ctx.db.one(kPendingTwin, {o.schoolId, o.year.id, in.npi, in.email}))
             throw conflict("Une candidature avec ce NPI ou cette adresse e-mail est déjà en cours d'examen.");
     } catch (const ApiError& e) {
-        return html(422, formPage(o, fields, e.what()));
+        return html::formAnswer(422, formPage(o, fields, e.what()));
     }
     auto reference = nextReference(ctx.db, o.schoolId, o.year.label);
     auto appId = ctx.db.query(kInsertApplication, {o.schoolId, o.year.id, reference, in.firstname, in.lastname, in.email,

@@ -42,6 +42,10 @@ store::Result callerRead(http::Context& ctx, const std::string& inProgress, cons
 // The year of the request (part 3 of the read), refused as `yearOf` refuses it.
 std::int64_t yearOfRead(http::Context& ctx, const store::Result& read);
 
+// Refuses (422) an amount above what remains when the registration owes fees (a positive fee), or one that
+// would take what it has paid above the maximum amount.
+void checkAgainstBalance(const Balance& before, std::int64_t amount);
+
 // Records a payment of a registration whose year (`startYear`, `endYear`) and school zone the caller
 // has read already.
 Recorded recordPaymentIn(store::Connection& db, const RegistrationRef& reg, std::int64_t startYear, std::int64_t endYear,

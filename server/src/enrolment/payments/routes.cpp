@@ -11,6 +11,17 @@
 #include "enrolment/payments/statements.hpp"
 
 namespace norbela::enrolment {
+
+void checkAgainstBalance(const Balance& before, std::int64_t amount) {
+    if (before.fees > 0 && amount > before.remaining)
+        throw unprocessable("Le montant dépasse le reste à payer (" + money::fcfa(std::max<std::int64_t>(0, before.remaining)) +
+                            ").", "amount");
+    // Without fees nothing bounds the payments but this: what a registration has paid stays one amount.
+    if (before.totalPaid + amount > json::kMaxAmount)
+        throw unprocessable(
+            "Le total payé pour cette inscription ne peut pas dépasser " + money::fcfa(json::kMaxAmount) + ".", "amount");
+}
+
 namespace {
 
 using namespace paymentsql;
@@ -43,16 +54,6 @@ std::pair<std::optional<std::string>, std::optional<std::string>> readPayerAndRe
     if ((payer && payer->size() > 120) || (external && external->size() > 120))
         throw unprocessable("Le payeur et la référence font 120 caractères au plus.");
     return {payer, external};
-}
-
-void checkAgainstBalance(const Balance& before, std::int64_t amount) {
-    if (before.fees > 0 && amount > before.remaining)
-        throw unprocessable("Le montant dépasse le reste à payer (" + money::fcfa(std::max<std::int64_t>(0, before.remaining)) +
-                            ").", "amount");
-    // Without fees nothing bounds the payments but this: what a registration has paid stays one amount.
-    if (before.totalPaid + amount > json::kMaxAmount)
-        throw unprocessable(
-            "Le total payé pour cette inscription ne peut pas dépasser " + money::fcfa(json::kMaxAmount) + ".", "amount");
 }
 
 http::Response createPayment(http::Context& ctx) {

@@ -1,0 +1,43 @@
+#pragma once
+// The frame and fields of the public French forms served without sign-in (recruitment, registration
+// requests): one style, one page shape, fields that keep what was typed. Everything that comes from
+// a user or a setting is escaped here.
+#include <cstdint>
+#include <map>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "http/message.hpp"
+
+namespace norbela::html {
+
+// What a visitor typed, by field name (re-shown after a refusal).
+using FormFields = std::map<std::string, std::string>;
+
+// A whole page: the header with `heading` and `subtitle`, `inner` (already HTML), the footer line.
+std::string formPage(const std::string& title, const std::string& heading, const std::string& subtitle,
+                     const std::string& inner, const std::string& footer);
+// The answer of a form page: no script, the form may post only to this server.
+http::Response formAnswer(int status, std::string body);
+// A page holding one message box (`cls`: notice, error or success); `text` is HTML.
+http::Response messagePage(int status, const std::string& heading, const std::string& subtitle, const std::string& title,
+                           const std::string& text, const std::string& footer, const char* cls = "notice");
+
+// A labelled input (`extra`: more attributes, trusted), with an optional help line.
+std::string formInput(const FormFields& v, const char* name, const char* label, const char* type, bool required,
+                      const char* extra = "", const char* help = nullptr);
+// A labelled select over (value, text) options, with the placeholder "Sélectionner".
+std::string formSelect(const FormFields& v, const char* name, const char* label, bool required,
+                       const std::vector<std::pair<std::string, std::string>>& options);
+// A file input for an uploaded document (images or PDF).
+std::string formFile(const std::string& name, const std::string& label, bool required,
+                     const std::optional<std::string>& description);
+
+// "YYYY-MM-DDTHH:MM" -> "dd/mm/yyyy à HH:MM".
+std::string frenchDateTime(const std::string& local);
+// The local minute "YYYY-MM-DDTHH:MM" of an instant in a time zone.
+std::string localMinute(const std::string& zone, std::int64_t unixSeconds);
+
+}  // namespace norbela::html
