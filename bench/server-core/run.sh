@@ -46,6 +46,71 @@ bench_server() {
   done
 }
 
+# The stack's own cost: the smallest server of the same stack (bench/ceiling/beast_ceiling.cpp, one fixed
+# answer, one io_context per thread) against the server's bare route and health check, same run.
+bench_ceiling() {
+  local dir; dir="$(mktemp -d /tmp/norbela-ceiling.XXXXXX)"
+  trap "rm -rf '$dir'" RETURN
+  c++ -std=c++20 -O2 -o "$dir/beast_ceiling" "$ROOT/bench/ceiling/beast_ceiling.cpp" -pthread
+  local port; port="$(free_port)"
+  "$dir/beast_ceiling" "$port" &
+  local ceiling_pid=$!
+  local sport; sport="$(free_port)"
+  NORBELA_DATA_DIR="$dir" NORBELA_DATABASE="sqlite:$dir/norbela.db" NORBELA_LISTEN="127.0.0.1:$sport" \
+    "$SERVER" serve --bench-route --no-access-log 2>"$dir/server.log" &
+  local server_pid=$!
+  trap "kill -TERM $ceiling_pid $server_pid 2>/dev/null || true; wait $ceiling_pid $server_pid 2>/dev/null || true; rm -rf '$dir'" RETURN
+  wait_healthy "http://127.0.0.1:$sport"
+  for _ in $(seq 1 100); do curl -fsS "http://127.0.0.1:$port/" >/dev/null 2>&1 && break; sleep 0.1; done
+  echo
+  echo "== Plafond de la pile HTTP (serveur Beast minimal) =="
+  printf '%-28s %12s %10s %8s\n' "route" "req/s" "p99" "ratio"
+  local ceiling=""
+  local label url
+  while read -r label url; do
+    local rps p50 p99
+    read -r rps p50 p99 <<<"$(measure_route "$url" none)"
+    [ -z "$ceiling" ] && ceiling="$rps"
+    printf '%-28s %12s %10s %8s\n' "$label" "$rps" "$p99" "$(python3 -c "print(f'{$rps / $ceiling * 100:.0f}%')")"
+  done <<EOF
+Beast-minimal http://127.0.0.1:$port/
+/api/_bench/bare http://127.0.0.1:$sport/api/_bench/bare
+/api/health http://127.0.0.1:$sport/api/health
+EOF
+}
+
+# One process against two on the same cores: a kept route (GET /api/me/roles) served by one server,
+# then by two servers of one thread each on the same database, each given half of the connections.
+bench_processes() {
+  local data; data="$(mktemp -d /tmp/norbela-bench-processes.XXXXXX)"
+  local p1 p2; p1="$(free_port)"; p2="$(free_port)"
+  export NORBELA_DATA_DIR="$data" NORBELA_DATABASE="sqlite:$data/norbela.db" NORBELA_DEMO_PASSWORD="Bench-password-2026"
+  "$SERVER" seed --demo >/dev/null 2>&1
+  NORBELA_LISTEN="127.0.0.1:$p1" "$SERVER" serve --no-access-log 2>"$data/one.log" &
+  local one=$!
+  trap "kill -TERM $one 2>/dev/null || true; wait $one 2>/dev/null || true; rm -rf '$data'" RETURN
+  wait_healthy "http://127.0.0.1:$p1"
+  local token; token="$(sign_in "http://127.0.0.1:$p1")"
+  local single; read -r single _ _ <<<"$(measure_route "http://127.0.0.1:$p1/api/me/roles" "$token")"
+  kill -TERM $one; wait $one 2>/dev/null || true
+  NORBELA_LISTEN="127.0.0.1:$p1" NORBELA_THREADS=1 "$SERVER" serve --no-access-log 2>"$data/a.log" &
+  local a=$!
+  NORBELA_LISTEN="127.0.0.1:$p2" NORBELA_THREADS=1 "$SERVER" serve --no-access-log 2>"$data/b.log" &
+  local b=$!
+  trap "kill -TERM $a $b 2>/dev/null || true; wait $a $b 2>/dev/null || true; rm -rf '$data'" RETURN
+  wait_healthy "http://127.0.0.1:$p1"; wait_healthy "http://127.0.0.1:$p2"
+  local half=$(( CONNECTIONS / 2 )) ra rb
+  CONNECTIONS=$half measure_route "http://127.0.0.1:$p1/api/me/roles" "$token" > "$data/ra" &
+  local first=$!
+  CONNECTIONS=$half measure_route "http://127.0.0.1:$p2/api/me/roles" "$token" > "$data/rb"
+  wait $first
+  read -r ra _ _ < "$data/ra"; read -r rb _ _ < "$data/rb"
+  echo
+  echo "== Un processus contre deux (GET /api/me/roles, réponses gardées, SQLite) =="
+  printf 'un processus : %s req/s ; deux processus : %s req/s (%s + %s) ; un / deux : %s\n' "$single" \
+    "$(python3 -c "print(round($ra + $rb))")" "$ra" "$rb" "$(python3 -c "print(f'{$single / ($ra + $rb) * 100:.0f}%')")"
+}
+
 if [ "${1:-}" = "--postgres-only" ]; then
   bench_engine "PostgreSQL" "$NORBELA_TEST_DATABASE"
   exit 0
@@ -53,5 +118,7 @@ fi
 
 echo "Banc d'essai du cœur du serveur : $CONNECTIONS connexions, $DURATION par route, $(nproc) cœurs."
 echo "Objectifs : réponses authentifiées ≥ 60 % du plafond (route nue), p99 < 5 ms."
+bench_ceiling
+bench_processes
 bench_engine "SQLite" ""
 "$ROOT/scripts/with-postgres.sh" "$0" --postgres-only

@@ -75,6 +75,24 @@ void resolveAccess(const AccessRule& rule, Context& ctx) {
     }
 }
 
+// The connection given to a store-free route's handler: reaching the store from one is a bug.
+class StoreFree final : public store::Connection {
+public:
+    store::Result run(std::string_view, const store::Params&) override { misuse(); }
+    void begin() override { misuse(); }
+    void commit() override { misuse(); }
+    void rollback() override { misuse(); }
+    void savepoint(const char*) override { misuse(); }
+    void rollbackTo(const char*) override { misuse(); }
+    void release(const char*) override { misuse(); }
+    void script(std::string_view) override { misuse(); }
+    store::Engine engine() const override { misuse(); }
+    std::optional<store::Row> lockForUpdate(std::string_view, const store::Params&) override { misuse(); }
+
+private:
+    [[noreturn]] static void misuse() { throw std::logic_error("a store-free route reached the store"); }
+};
+
 // The one place where a taken unique value (a store constraint) becomes a refusal.
 Response invoke(const Route& route, Context& ctx) {
     resolveAccess(route.access, ctx);
@@ -152,24 +170,49 @@ Response App::handle(Request& req) {
     return res;
 }
 
-std::optional<Response> App::cachedAnswer(Request& req) {
-    if (!cache_.enabled() || req.method != "GET") return std::nullopt;
+std::optional<Response> App::answerAtOnce(Request& req) {
+    if (req.method != "GET") return std::nullopt;
     std::string path;
     std::vector<std::pair<std::string, std::string>> query;
     if (!parseTarget(req.target, path, query)) return std::nullopt;
     auto match = router_.find("GET", path);
-    if (!match.route || !keptRoute(*match.route)) return std::nullopt;
+    if (!match.route) return std::nullopt;
+    const Route& route = *match.route;
+    if (!route.options.storeFree || route.access.kind != AccessRule::Kind::Public) {
+        if (!cache_.enabled() || !keptRoute(route)) return std::nullopt;
+        auto res = keptAnswer(req, route);
+        if (!res) return std::nullopt;
+        req.path = std::move(path);
+        req.logPath = req.path;
+        finish(req, *res);
+        return res;
+    }
+    req.path = std::move(path);
+    req.query = std::move(query);
+    req.logPath = req.path;
+    StoreFree none;
+    Context ctx(req, services_, none);
+    ctx.params = match.params;
+    Response res;
+    try {
+        res = route.handler(ctx);
+    } catch (const ApiError& e) {
+        res = refusal(e);
+    } catch (const std::exception& e) {
+        log::error(std::string("requête ") + req.method + " " + req.path + " : " + e.what());
+        res = errorAnswer(500, "Erreur interne du serveur. Réessayez plus tard.");
+    }
+    finish(req, res);
+    return res;
+}
+
+std::optional<Response> App::keptAnswer(Request& req, const Route&) {
     auto token = bearerToken(req);
     if (!token) return std::nullopt;
     auto claims = jwt::verify(services_.jwtKey, *token, nowSeconds());
     if (!claims) return std::nullopt;
-    auto res = cache_.find(cacheKey(claims->userId, claims->familyId, req.target), services_.db->changeStamp(),
-                           AnswerCache::Clock::now());
-    if (!res) return std::nullopt;
-    req.path = std::move(path);
-    req.logPath = req.path;
-    finish(req, *res);
-    return res;
+    return cache_.find(cacheKey(claims->userId, claims->familyId, req.target), services_.db->changeStamp(),
+                       AnswerCache::Clock::now());
 }
 
 void App::finish(const Request& req, Response& res) const {

@@ -17,9 +17,10 @@ public:
     App(Services& services, Router routes);
     Router& router() { return router_; }
     Response handle(Request& req);
-    // The kept answer to a cacheable read, found without waiting on the store (so the network thread
-    // may answer it); nothing when the request must go through handle().
-    std::optional<Response> cachedAnswer(Request& req);
+    // The answer found without waiting on the store, so that the network thread may give it: a kept
+    // answer to a cacheable read, or a store-free route's; nothing when the request must go through
+    // handle().
+    std::optional<Response> answerAtOnce(Request& req);
     // Body limit for a request, decided from its method and target before the body is read.
     std::size_t bodyLimit(std::string_view method, std::string_view target) const;
     Services& services() { return services_; }
@@ -32,6 +33,7 @@ private:
     void addCors(const Request& req, Response& res) const;
     bool originAllowed(std::string_view origin) const;
     Response serveStatic(const Request& req) const;
+    std::optional<Response> keptAnswer(Request& req, const Route& route);
 
     Services& services_;
     Router router_;

@@ -1,6 +1,7 @@
 #include "http/router.hpp"
 
 #include <algorithm>
+#include <stdexcept>
 
 namespace norbela::http {
 namespace {
@@ -20,6 +21,8 @@ std::vector<std::string_view> split(std::string_view path) {
 
 void Router::add(std::string method, std::string pattern, AccessRule a, Handler h, RouteOptions o) {
     o.auth = a.kind == AccessRule::Kind::Public ? Auth::Public : Auth::Bearer;
+    if (o.storeFree && (method != "GET" || o.auth != Auth::Public))
+        throw std::logic_error("store-free route that is not a public read: " + method + " " + pattern);
     auto r = std::make_unique<Route>();
     for (auto s : split(pattern)) r->segments.emplace_back(s);
     r->method = std::move(method);

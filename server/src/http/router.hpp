@@ -22,6 +22,9 @@ struct RouteOptions {
     // GET only: the answer is kept per caller and target while the data does not change, at most
     // this many seconds (the bound for answers that also depend on the clock). 0 = never kept.
     int cacheSeconds = 0;
+    // Public GET only: the handler reads nothing from the store, so the network thread answers it
+    // without borrowing a connection or waiting for a handler thread.
+    bool storeFree = false;
 };
 
 // A read-mostly route: its answer is kept per caller until the data changes, a minute at most.

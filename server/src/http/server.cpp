@@ -98,8 +98,8 @@ private:
         req.remote = remote_;
         bool keep = msg.keep_alive() && !shared_.stopping;
         unsigned version = msg.version();
-        // A kept answer needs no store access: answer it here instead of queueing behind the handlers.
-        if (auto res = shared_.app.cachedAnswer(req)) {
+        // An answer that needs no store access is given here instead of queueing behind the handlers.
+        if (auto res = shared_.app.answerAtOnce(req)) {
             auto ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
             log::access(req.method, req.logPath, res->status, ms);
             return send(std::move(*res), keep, version, false);
