@@ -17,7 +17,7 @@ test('a month is generated, reviewed, validated and paid, and the teacher sees i
   // The school's month of today: the demo teacher's completed sessions of the last weeks fall in it.
   const director = await token(request, DEMO_ACCOUNTS.director.email);
   const dashboard = await (await request.get('/api/dashboard/director', { headers: { Authorization: director } })).json();
-  const today: string = dashboard.today ?? new Date().toISOString().slice(0, 10);
+  const today = new Date().toLocaleDateString('en-CA', { timeZone: dashboard.school?.timezone ?? 'Africa/Porto-Novo' });
   const month = MONTHS[Number(today.slice(5, 7)) - 1];
 
   await loginAs(page, DEMO_ACCOUNTS.director.email);
