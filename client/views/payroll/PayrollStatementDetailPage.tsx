@@ -64,7 +64,7 @@ function LineDetails({ line, draft }: { line: PayrollStatementLine; draft: boole
   const figures: [string, string][] = [
     ['Heures totales', `${d.totalHours}h`],
     ['Montant brut', payMoney(d.totalAmount)],
-    ['Exclusions', `-${payMoney(d.excludedAmount)}`],
+    ['Exclusions', d.excludedAmount > 0 ? `-${payMoney(d.excludedAmount)}` : '—'],
     ['Montant final', payMoney(d.finalAmount)],
   ];
   if (rate) {
@@ -275,7 +275,7 @@ function Lines({ st }: { st: PayrollStatement }) {
   const tax = st.totalTaxAmount > 0;
   const pay = payable(st.status);
   const draft = st.status === 'draft';
-  const span = 6 + (tax ? 1 : 0) + (pay ? 1 : 0) + 1;
+  const span = 8 + (tax ? 1 : 0) + (pay ? 1 : 0);
   const invoiceButton = (l: PayrollStatementLine) =>
     l.invoiceFile && (
       <Button size="sm" variant="outline" onClick={() => setInvoice(l)}>
