@@ -4,6 +4,7 @@
 #include "core/routes.hpp"
 #include "core/seed.hpp"
 #include "enrolment/routes.hpp"
+#include "payroll/routes.hpp"
 #include "pedagogy/routes.hpp"
 #include "public/routes.hpp"
 #include "settings/routes.hpp"
@@ -26,6 +27,8 @@ constexpr Module kModules[] = {
     // The demo teacher's week and sessions hang on the staff's memberships and timetables.
     {"sessions", classsessions::registerRoutes, classsessions::seedDemo},
     {"presence", presence::registerRoutes, presence::seedDemo},
+    // A generated month hangs on the contracts and the completed sessions.
+    {"payroll", payroll::registerRoutes, payroll::seedDemo},
 };
 }  // namespace
 

@@ -5,6 +5,7 @@ import { PersonalInfoForm } from './PersonalInfoForm';
 import { IdentityCard, SecurityCard, SignOutButton } from './ProfileParts';
 import { TeacherSchoolCard } from './TeacherSchoolCard';
 import { Skeleton } from '@/shared/ui';
+import { SygmefSettingsCard } from '@/views/payroll';
 
 /** "Mon profil" of the teacher workspace: header from the teacher dashboard of the selected school. */
 export function TeacherProfilePage() {
@@ -26,7 +27,7 @@ export function TeacherProfilePage() {
       <IdentityCard firstname={answer?.user?.firstname} lastname={answer?.user?.lastname} roleLabel="Enseignant" />
       <PersonalInfoForm />
       {answer && <TeacherSchoolCard answer={answer} />}
-      {/* The e-invoicing settings card of the teacher goes here. */}
+      <SygmefSettingsCard />
       <SecurityCard />
       <SignOutButton />
     </div>

@@ -7,6 +7,7 @@
 
 #include "common/crypto.hpp"
 #include "common/errors.hpp"
+#include "common/sealed.hpp"
 #include "enrolment/internal.hpp"
 
 namespace norbela::enrolment {
@@ -52,26 +53,6 @@ const std::vector<ProviderInfo>& providerCatalogue() {
          false},
     };
     return catalogue;
-}
-
-std::string sealKey(const std::string& serverKey) {
-    std::string key(crypto_secretbox_KEYBYTES, '\0');
-    const std::string context = "norbela-payment-provider-secrets";
-    crypto_generichash(reinterpret_cast<unsigned char*>(key.data()), key.size(),
-                       reinterpret_cast<const unsigned char*>(context.data()), context.size(),
-                       reinterpret_cast<const unsigned char*>(serverKey.data()), serverKey.size());
-    return key;
-}
-
-std::string seal(const std::string& serverKey, const std::string& plain) {
-    auto key = sealKey(serverKey);
-    std::string nonce = crypto::randomBytes(crypto_secretbox_NONCEBYTES);
-    std::string box(plain.size() + crypto_secretbox_MACBYTES, '\0');
-    crypto_secretbox_easy(reinterpret_cast<unsigned char*>(box.data()),
-                          reinterpret_cast<const unsigned char*>(plain.data()), plain.size(),
-                          reinterpret_cast<const unsigned char*>(nonce.data()),
-                          reinterpret_cast<const unsigned char*>(key.data()));
-    return "sealed:" + crypto::base64url(nonce + box);
 }
 
 json::object storedConfig(const std::optional<store::Row>& r) {
@@ -138,7 +119,7 @@ http::Response saveProvider(http::Context& ctx) {
         auto text = json::trim(std::string(v->as_string()));
         if (text.empty()) continue;
         if (text.size() > 500) throw unprocessable(std::string("Valeur trop longue pour ") + f.label + ".", "config");
-        config[f.key] = std::string(f.type) == "password" ? seal(ctx.services.jwtKey, text) : text;
+        config[f.key] = std::string(f.type) == "password" ? sealed::seal(ctx.services.jwtKey, text) : text;
     }
     bool enabled = json::optBool(b, "enabled").value_or(stored ? stored->boolean(0) : false);
     bool sandbox = json::optBool(b, "sandbox").value_or(stored ? stored->boolean(1) : true);
