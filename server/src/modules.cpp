@@ -26,6 +26,8 @@ constexpr Module kModules[] = {
     // The demo teacher's week and sessions hang on the staff's memberships and timetables.
     {"sessions", classsessions::registerRoutes, classsessions::seedDemo},
     {"presence", presence::registerRoutes, presence::seedDemo},
+    // Programmes (covered by the demo sessions), exercises and punishments.
+    {"teaching", pedagogy::registerTeachingRoutes, pedagogy::seedTeachingDemo},
 };
 }  // namespace
 
