@@ -61,8 +61,10 @@ test('a teacher gives an exercise, records who did it, and sees the completion r
   await expect(card).toContainText('0%');
 
   await card.getByRole('link', { name: 'Suivi' }).click();
-  await expect(page.getByText(title)).toBeVisible();
+  await expect(page).toHaveURL(/\/suivi$/);
+  await expect(page.getByRole('main').getByText(title)).toBeVisible();
   const lines = page.getByTestId('completion-line');
+  await expect(lines.first()).toBeVisible();
   const total = await lines.count();
   expect(total).toBeGreaterThan(0);
   await lines.first().getByRole('checkbox').click();
