@@ -121,7 +121,7 @@ describe('teacher frame', () => {
     serverFor(['ROLE_TEACHER', 'ROLE_DIRECTOR']);
     signInAs({ roles: ['ROLE_TEACHER', 'ROLE_DIRECTOR'] });
     renderApp(<AppRoutes />, '/enseignant/punitions');
-    expect(await screen.findByTestId('empty-view')).toBeInTheDocument();
+    expect(await screen.findByRole('combobox', { name: 'Classe' })).toBeInTheDocument();
     expect(document.title).toBe('Punitions - Enseignant - Norbela');
     expect(screen.getByRole('link', { name: 'Passer en mode Responsable' })).toHaveAttribute('href', '/dashboard');
     expect(screen.getByText('Connecté')).toBeInTheDocument();

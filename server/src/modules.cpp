@@ -29,6 +29,8 @@ constexpr Module kModules[] = {
     {"presence", presence::registerRoutes, presence::seedDemo},
     // A generated month hangs on the contracts and the completed sessions.
     {"payroll", payroll::registerRoutes, payroll::seedDemo},
+    // Programmes (covered by the demo sessions), exercises and punishments.
+    {"teaching", pedagogy::registerTeachingRoutes, pedagogy::seedTeachingDemo},
 };
 }  // namespace
 

@@ -2,7 +2,7 @@ import type { Workspace } from './rules';
 
 export type RouteFrame = 'guest' | Workspace;
 /** Folder of the view in views/. */
-export type ViewArea = 'session' | 'dashboard' | 'notifications' | 'profiles' | 'offline-queue' | 'enrolment' | 'pedagogy' | 'sessions' | 'staff' | 'accounting' | 'summer' | 'settings';
+export type ViewArea = 'session' | 'dashboard' | 'notifications' | 'profiles' | 'offline-queue' | 'enrolment' | 'pedagogy' | 'programmes' | 'exercises' | 'punishments' | 'sessions' | 'staff' | 'accounting' | 'summer' | 'settings';
 export type RouteGateName = 'isDirector' | 'canLeadPedagogy';
 
 export interface RouteEntry {
@@ -22,7 +22,7 @@ export const routeTable: RouteEntry[] = [
   { path: '/reset-password/:token', view: 'ResetPasswordPage', area: 'session', frame: 'guest', title: 'Nouveau mot de passe' },
   { path: '/dashboard', view: 'DashboardPage', area: 'dashboard', frame: 'direction', title: 'Tableau de bord' },
   { path: '/classes', view: 'ClassroomsPage', area: 'pedagogy', frame: 'direction', title: 'Classes' },
-  { path: '/programmes', view: 'ProgramsPage', area: 'pedagogy', frame: 'direction', title: 'Programmes' },
+  { path: '/programmes', view: 'ProgramsPage', area: 'programmes', frame: 'direction', title: 'Programmes' },
   { path: '/emplois-du-temps', view: 'TimetablesPage', area: 'pedagogy', frame: 'direction', title: 'Emplois du temps' },
   { path: '/notation', view: 'GradingPolicyPage', area: 'pedagogy', frame: 'direction', title: 'Notation' },
   { path: '/seances-supplementaires', view: 'ExtraSessionsPage', area: 'sessions', frame: 'direction', title: 'Seances supplementaires' },
@@ -90,9 +90,9 @@ export const routeTable: RouteEntry[] = [
   { path: '/enseignant/evaluations', view: 'TeacherAssessmentsPage', area: 'pedagogy', frame: 'teacher', title: '' },
   { path: '/enseignant/evaluations/:assessmentId/notes', view: 'GradeEntryPage', area: 'pedagogy', frame: 'teacher', title: 'Saisie des notes' },
   { path: '/enseignant/evaluations/moyennes', view: 'AveragesPage', area: 'pedagogy', frame: 'teacher', title: 'Moyennes' },
-  { path: '/enseignant/exercices', view: 'TeacherExercisesPage', area: 'pedagogy', frame: 'teacher', title: 'Exercices' },
-  { path: '/enseignant/exercices/:exerciseId/suivi', view: 'ExerciseCompletionsPage', area: 'pedagogy', frame: 'teacher', title: "Suivi de l'exercice" },
-  { path: '/enseignant/punitions', view: 'TeacherPunishmentsPage', area: 'pedagogy', frame: 'teacher', title: 'Punitions' },
+  { path: '/enseignant/exercices', view: 'TeacherExercisesPage', area: 'exercises', frame: 'teacher', title: 'Exercices' },
+  { path: '/enseignant/exercices/:exerciseId/suivi', view: 'ExerciseCompletionsPage', area: 'exercises', frame: 'teacher', title: "Suivi de l'exercice" },
+  { path: '/enseignant/punitions', view: 'TeacherPunishmentsPage', area: 'punishments', frame: 'teacher', title: 'Punitions' },
   { path: '/enseignant/vacances/emploi-du-temps', view: 'SummerTimetablePage', area: 'summer', frame: 'teacher', title: 'Emploi du temps (Vacances)' },
   { path: '/enseignant/vacances/sessions', view: 'SummerSessionHistoryPage', area: 'summer', frame: 'teacher', title: 'Historique seances (Vacances)' },
   { path: '/enseignant/vacances/evaluations', view: 'SummerAssessmentsPage', area: 'summer', frame: 'teacher', title: 'Evaluations (Vacances)' },

@@ -10,6 +10,7 @@
 #include "common/time.hpp"
 #include "auth/access.hpp"
 #include "core/schools.hpp"
+#include "pedagogy/programmes/programmes.hpp"
 #include "presence/presence.hpp"
 #include "sessions/internal.hpp"
 #include "staff/teachers.hpp"
@@ -494,11 +495,15 @@ http::Response setProgramItems(http::Context& ctx) {
     requireOwnSession(ctx, s);
     auto ids = staff::readIdList(ctx.body(), "itemIds");
     if (s.status != "in_progress") throw conflict(kClosed);
+    std::set<std::int64_t> unique(ids.begin(), ids.end());
+    auto program = pedagogy::programmes::requireSessionItems(ctx.db, s.id, {unique.begin(), unique.end()});
     ctx.db.exec(kClearItems, {s.id});
-    for (auto id : ids) ctx.db.exec(kAddItem, {s.id, id});
-    json::array out;
-    for (const auto& r : ctx.db.query(kSessionItems, {s.id}).rows) out.push_back(json::id(r.integer(0)));
-    return http::ok(json::object{{"sessionId", json::id(s.id)}, {"itemIds", std::move(out)}});
+    for (auto id : unique) ctx.db.exec(kAddItem, {s.id, id});
+    // The programme the items belong to, with its figures after this change (an empty list: the
+    // programme of the session's class, when it has one).
+    if (!program) program = pedagogy::programmes::sessionProgram(ctx.db, s.id);
+    if (program) return http::ok(pedagogy::programmes::programJson(ctx.db, *program));
+    return http::ok(json::object{{"sessionId", json::id(s.id)}, {"itemIds", json::array{}}});
 }
 
 // Offline sessions. Each record is found again by its client id, else by its slot and date, else
