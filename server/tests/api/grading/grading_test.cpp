@@ -52,7 +52,8 @@ protected:
         return r.json().as_object();
     }
     bj::object policyNamed(const std::string& name) {
-        for (auto& p : policies().at("policies").as_array())
+        auto list = policies();
+        for (auto& p : list.at("policies").as_array())
             if (str(p.at("name")) == name) return p.as_object();
         ADD_FAILURE() << "no policy " << name;
         return {};
@@ -124,7 +125,6 @@ TEST_F(Grading, PoliciesCoverEachLevelOnceAndAreValidated) {
         {"passing grade above the scale", [](bj::object& b) { b["passingGrade"] = 20.5; }, 422, "passingGrade"},
         {"passing grade with three decimals", [](bj::object& b) { b["passingGrade"] = 9.125; }, 422, "passingGrade"},
         {"passing grade as text", [](bj::object& b) { b["passingGrade"] = "dix"; }, 400, "passingGrade"},
-        {"a level the school does not teach", [](bj::object& b) { b["levels"] = bj::array{"M1"}; }, 422, "levels"},
         {"a level of another policy", [](bj::object& b) { b["levels"] = bj::array{"6e"}; }, 409, nullptr},
     };
     for (const auto& c : cases) {
@@ -135,6 +135,12 @@ TEST_F(Grading, PoliciesCoverEachLevelOnceAndAreValidated) {
         if (c.field) EXPECT_EQ(r.json().at("field"), c.field) << c.what;
         EXPECT_FALSE(r.message().empty()) << c.what;
     }
+    // Collège Horizon has no nursery class: its policies cannot name that level.
+    auto untaught = newPolicy();
+    untaught["levels"] = bj::array{"M1"};
+    auto nursery = SEND("POST", "/api/schools/2/grading-policy", kHorizon, untaught);
+    EXPECT_EQ(nursery.status, 422) << nursery.body;
+    EXPECT_EQ(nursery.json().at("field"), "levels");
     auto cut = SEND("POST", "/api/schools/1/grading-policy", kDirector,
                     [] { auto b = newPolicy(); b["formula"] = "(AVG(interro)"; return b; }());
     EXPECT_EQ(cut.message(), "Formule invalide : Parenthèse fermante attendue à la position 14.");
@@ -252,7 +258,7 @@ TEST_F(Grading, ATeacherGradesHisClassAndSeesAveragesAndRanks) {
     EXPECT_EQ(SEND("POST", "/api/assessments/" + interro + "/grades", kSerge, bj::object{{"grades", bj::array{line(0, 9.255)}}}).status, 422);
     EXPECT_EQ(SEND("POST", "/api/assessments/" + interro + "/grades", kSerge, bj::object{{"grades", bj::array{line(0, -1)}}}).status, 422);
     EXPECT_EQ(SEND("POST", "/api/assessments/" + interro + "/grades", kSerge, bj::object{{"grades", bj::array{line(0, "8")}}}).status, 400);
-    EXPECT_EQ(SEND("GET", "/api/assessments/" + interro + "/grades", kSerge, {}).json().at("items").at(0).at("value"), nullptr);
+    EXPECT_EQ(GET("/api/assessments/" + interro + "/grades", kSerge).json().at("items").at(0).at("value"), nullptr);
 
     // Interro on 10 (x2 on the scale), devoir on 20:
     //   st0: interro 8 (16), devoir 14  -> (16 + 14) / 2 = 15
@@ -330,11 +336,14 @@ TEST_F(Grading, AssessmentsBelongToTheTeacherOfTheClassAndCourse) {
     auto ctx = context(classroom);
     const auto term = str(ctx.at("currentPeriodId"));
     const auto base = "/api/courses/" + course + "/classrooms/" + classroom;
-    // The demo's assessments of this term, with an absence.
-    auto items = GET(base + "/assessments?periodId=" + term, kSerge);
-    ASSERT_EQ(items.status, 200) << items.body;
-    ASSERT_FALSE(items.json().at("items").as_array().empty());
-    const auto assessment = str(items.json().at("items").at(0).at("id"));
+    // An assessment of this term to work on.
+    auto first = SEND("POST", "/api/assessments", kSerge,
+                      bj::object{{"courseId", course}, {"classroomId", classroom}, {"periodId", term},
+                                 {"categoryId", category(ctx, "interro")}, {"title", "Interrogation n°3"},
+                                 {"date", "2027-02-04"}, {"maxGrade", 20}, {"coefficient", 1}});
+    ASSERT_EQ(first.status, 201) << first.body;
+    const auto assessment = str(first.json().at("assessment").at("id"));
+    ASSERT_EQ(GET(base + "/assessments?periodId=" + term, kSerge).status, 200);
 
     // Pedagogy leads read; a supervisor, a teacher of another school or of another course do not.
     EXPECT_EQ(GET(base + "/assessments?periodId=" + term, kDean).status, 200);
