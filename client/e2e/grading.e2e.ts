@@ -17,7 +17,7 @@ test('a dean writes a formula from an example and tests it on sample grades', as
   await expect(page.getByTestId('grading-policy').filter({ hasText: 'Notation Collège' })).toContainText('(MOY(interro) + CHAQUE(devoir)) / (1 + NB(devoir))');
 
   await page.getByRole('button', { name: 'Nouvelle politique' }).click();
-  await page.getByLabel('Nom', { exact: true }).first().fill('Notation essai');
+  await page.locator('#policy-name').fill('Notation essai');
   // A second category: its identifier follows its name.
   await page.getByRole('button', { name: 'Ajouter' }).click();
   await page.locator('#category-name-1').fill('Devoir surveillé');
@@ -62,7 +62,7 @@ test('a teacher creates an assessment, types grades with an absence and sees the
   await expect(line).toContainText('0 notes');
 
   await line.getByRole('link', { name: 'Saisir notes' }).click();
-  await expect(page.getByRole('heading', { name: 'Saisie des notes' })).toBeVisible();
+  await expect(page.getByRole('main').getByRole('heading', { name: 'Saisie des notes' })).toBeVisible();
   const fields = page.getByRole('textbox', { name: /^Note de / });
   await fields.first().click();
   // Down the column: a grade and Enter, an absence typed as "a", a grade and the down arrow; 25 is refused.
