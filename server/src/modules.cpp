@@ -4,6 +4,7 @@
 #include "core/routes.hpp"
 #include "core/seed.hpp"
 #include "enrolment/routes.hpp"
+#include "grading/routes.hpp"
 #include "payroll/routes.hpp"
 #include "pedagogy/routes.hpp"
 #include "public/routes.hpp"
@@ -27,6 +28,8 @@ constexpr Module kModules[] = {
     // The demo teacher's week and sessions hang on the staff's memberships and timetables.
     {"sessions", classsessions::registerRoutes, classsessions::seedDemo},
     {"presence", presence::registerRoutes, presence::seedDemo},
+    // Policies cover the classes' levels; the demo assessments hang on the demo teacher's slots and registrations.
+    {"grading", grading::registerRoutes, grading::seedDemo},
     // A generated month hangs on the contracts and the completed sessions.
     {"payroll", payroll::registerRoutes, payroll::seedDemo},
     // Programmes (covered by the demo sessions), exercises and punishments.

@@ -29,6 +29,10 @@ using UseCounter = std::function<std::int64_t(store::Connection&, std::int64_t i
 void addClassroomUse(std::string refusal, UseCounter count);
 void setGroupSlotCounter(UseCounter count);
 
+// The level catalogue as the class configuration answers it: `levelsByCycle` (cycle code -> level
+// codes in order), `cycleLabels` and `levelLabels`.
+json::object levelCatalogue(store::Connection& db);
+
 // Folds a text for searching: lower case, accents removed ("Élève" -> "eleve").
 std::string searchFold(const std::string& text);
 

@@ -35,16 +35,10 @@ json::object seriesJson(const Series& s) {
 }
 
 json::object configAnswer(store::Connection& db, std::optional<std::int64_t> schoolId) {
-    json::object levelsByCycle, cycleLabels, levelLabels;
+    auto answer = levelCatalogue(db);
     json::array levels, requiring;
-    for (const auto& r : db.query(kCycles).rows) {
-        cycleLabels[r.text(0)] = r.text(1);
-        levelsByCycle[r.text(0)] = json::array{};
-    }
     for (const auto& r : db.query(kLevels).rows) {
         auto l = levelFrom(r);
-        levelsByCycle[l.cycle].as_array().push_back(json::value(l.code));
-        levelLabels[l.code] = l.label;
         levels.push_back(json::value(l.code));
         if (l.requiresSeries) requiring.push_back(json::value(l.code));
     }
@@ -61,9 +55,11 @@ json::object configAnswer(store::Connection& db, std::optional<std::int64_t> sch
         if (enabled.count(s.code)) options.push_back(seriesJson(s));
         if (used.count(s.code)) inUse.push_back(seriesJson(s));
     }
-    return json::object{{"levelsByCycle", levelsByCycle}, {"cycleLabels", cycleLabels}, {"levelLabels", levelLabels},
-                        {"levels", levels}, {"levelsRequiringSeries", requiring}, {"seriesOptions", options},
-                        {"seriesInUse", inUse}};
+    answer["levels"] = levels;
+    answer["levelsRequiringSeries"] = requiring;
+    answer["seriesOptions"] = options;
+    answer["seriesInUse"] = inUse;
+    return answer;
 }
 
 http::Response schoolConfig(http::Context& ctx) {
@@ -77,6 +73,20 @@ http::Response nationalConfig(http::Context& ctx) {
 }
 
 }  // namespace
+
+json::object levelCatalogue(store::Connection& db) {
+    json::object levelsByCycle, cycleLabels, levelLabels;
+    for (const auto& r : db.query(kCycles).rows) {
+        cycleLabels[r.text(0)] = r.text(1);
+        levelsByCycle[r.text(0)] = json::array{};
+    }
+    for (const auto& r : db.query(kLevels).rows) {
+        auto l = levelFrom(r);
+        levelsByCycle[l.cycle].as_array().push_back(json::value(l.code));
+        levelLabels[l.code] = l.label;
+    }
+    return json::object{{"levelsByCycle", levelsByCycle}, {"cycleLabels", cycleLabels}, {"levelLabels", levelLabels}};
+}
 
 Level levelFrom(const store::Row& r) { return Level{r.text(0), r.text(1), r.text(2), r.integer(3), r.boolean(4)}; }
 
