@@ -8,7 +8,8 @@ import { toast } from '@/shared/toast';
 import { Button, Card, CardContent, buttonClass, cn } from '@/shared/ui';
 import { ClassCourseSelector, TeacherSkeleton, useCurrentTeacherMembershipId } from '@/views/sessions';
 import { CreateExerciseDialog } from './CreateExerciseDialog';
-import { classPolicyPeriodsQuery, exercisesQuery, useDeleteExercise } from './exercises.queries';
+import { classPolicyQuery } from '@/views/grading';
+import { exercisesQuery, useDeleteExercise } from './exercises.queries';
 import { completionRate, defaultPeriod, isDue, shortDate } from './exerciseRules';
 import type { Exercise } from './exercises.types';
 
@@ -54,7 +55,7 @@ export function TeacherExercisesPage() {
   const [courseId, setCourseId] = useState('');
   const [chosenPeriod, setChosenPeriod] = useState<{ policy: unknown; id: string } | null>(null);
   const [editing, setEditing] = useState<Exercise | null | undefined>(undefined);
-  const policy = useQuery(classPolicyPeriodsQuery(classroomId));
+  const policy = useQuery(classPolicyQuery(classroomId));
   // The chosen period follows each new policy answer (its current period, else the first).
   const periodId = chosenPeriod && chosenPeriod.policy === policy.data ? chosenPeriod.id : defaultPeriod(policy.data);
   const periods = policy.data?.periods ?? [];

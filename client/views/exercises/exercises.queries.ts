@@ -3,7 +3,6 @@ import { useWrite, type WriteOptions } from '@/core/cache';
 import {
   createExercise,
   deleteExercise,
-  getClassPolicyPeriods,
   getExerciseCompletions,
   listExercises,
   saveExerciseCompletions,
@@ -15,17 +14,8 @@ import type { ExerciseInput } from './exercises.types';
 export const exerciseKeys = {
   all: ['exercises'] as const,
   list: (courseId: string, classroomId: string, periodId: string) => ['exercises', courseId, classroomId, periodId] as const,
-  policy: (classroomId: string) => ['grading-policy', classroomId] as const,
   completions: (exerciseId: string) => ['exercise-completions', exerciseId] as const,
 };
-
-export function classPolicyPeriodsQuery(classroomId: string) {
-  return queryOptions({
-    queryKey: exerciseKeys.policy(classroomId),
-    queryFn: () => getClassPolicyPeriods(classroomId),
-    enabled: Boolean(classroomId),
-  });
-}
 
 export function exercisesQuery(courseId: string, classroomId: string, periodId: string) {
   return queryOptions({

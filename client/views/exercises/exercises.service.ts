@@ -1,15 +1,10 @@
 import { apiClient } from '@/core/api';
 import { listQuery } from '@/shared/list';
-import type { ClassPolicyPeriods, Exercise, ExerciseCompletions, ExerciseInput } from './exercises.types';
+import type { Exercise, ExerciseCompletions, ExerciseInput } from './exercises.types';
 
 const id = encodeURIComponent;
 /** These requests ask for plain JSON. */
 const PLAIN = { contentType: 'application/json', accept: 'application/json' } as const;
-
-/** The class's grading policy, read here for its periods. */
-export function getClassPolicyPeriods(classroomId: string): Promise<ClassPolicyPeriods> {
-  return apiClient.get(`/api/classrooms/${id(classroomId)}/grading-policy`, PLAIN);
-}
 
 export function listExercises(courseId: string, classroomId: string, periodId: string): Promise<{ items: Exercise[] }> {
   return apiClient.get(`/api/courses/${id(courseId)}/classrooms/${id(classroomId)}/exercises${listQuery({ periodId })}`, PLAIN);

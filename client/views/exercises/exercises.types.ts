@@ -30,7 +30,3 @@ export interface ExerciseInput {
 }
 
 /** The grading periods of a class's year, from its grading policy. */
-export interface ClassPolicyPeriods {
-  periods: { id: string; name: string }[];
-  currentPeriodId: string | null;
-}

@@ -5,6 +5,7 @@
 #include "auth/access.hpp"
 #include "common/errors.hpp"
 #include "grading/internal.hpp"
+#include "grading/periods.hpp"
 #include "pedagogy/classrooms.hpp"
 
 namespace norbela::grading {
@@ -144,6 +145,11 @@ std::optional<Period> findPeriod(store::Connection& db, std::int64_t periodId) {
     auto r = db.one(kPeriod, {periodId});
     if (!r) return std::nullopt;
     return periodFrom(*r);
+}
+
+bool isSchoolPeriod(store::Connection& db, std::int64_t periodId, std::int64_t schoolId, std::int64_t yearId) {
+    auto p = findPeriod(db, periodId);
+    return p && p->yearId == yearId && (!p->schoolId || *p->schoolId == schoolId);
 }
 
 std::vector<Period> schoolPeriods(store::Connection& db, std::int64_t schoolId, std::int64_t yearId) {

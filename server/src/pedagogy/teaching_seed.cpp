@@ -35,8 +35,9 @@ constexpr const char* kCover =
     "INSERT INTO session_program_items (session_id, item_id) VALUES ($1, $2) ON CONFLICT DO NOTHING";
 constexpr const char* kInsertExercise =
     "INSERT INTO exercises (school_id, academic_year_id, classroom_id, course_id, period_id, membership_id, title, "
-    "description, exercise_date, due_date, created_at, updated_at) VALUES ($1, $2, $3, $4, 1, $5, $6, $7, $8, $9, $10, "
-    "$10) RETURNING id";
+    "description, exercise_date, due_date, created_at, updated_at) VALUES ($1, $2, $3, $4, "
+    "(SELECT gp.id FROM grading_periods gp WHERE gp.academic_year_id = $2 AND gp.school_id IS NULL AND gp.position = 1), "
+    "$5, $6, $7, $8, $9, $10, $10) RETURNING id";
 constexpr const char* kCompletion =
     "INSERT INTO exercise_completions (exercise_id, student_id, is_completed, comment, updated_at) VALUES ($1, $2, 1, NULL, $3)";
 constexpr const char* kInsertPunishment =

@@ -6,6 +6,7 @@
 
 #include "auth/access.hpp"
 #include "common/errors.hpp"
+#include "grading/periods.hpp"
 #include "pedagogy/teaching.hpp"
 
 namespace norbela::pedagogy {
@@ -136,6 +137,8 @@ http::Response create(http::Context& ctx) {
     if (!teachesClass(ctx.db, *membershipId, c.id, *courseId, year))
         throw forbidden("Vous n'enseignez pas cette matière dans cette classe.");
     if (!periodId || *periodId < 1) throw unprocessable("Choisissez la période de l'exercice.", "periodId");
+    if (!grading::isSchoolPeriod(ctx.db, *periodId, c.schoolId, year))
+        throw unprocessable("Cette période n'est pas une période de notation de l'année de la classe.", "periodId");
     auto f = readFields(b, {}, true);
     auto id = ctx.db.one(kInsert, {c.schoolId, year, c.id, *courseId, *periodId, *membershipId, f.title,
                                    store::optText(f.description), f.date, store::optText(f.dueDate), ctx.now})

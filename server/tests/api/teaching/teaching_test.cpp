@@ -67,6 +67,15 @@ protected:
         for (auto& s : answer.at("items").as_array()) out.push_back(str(s.at("id")));
         return out;
     }
+    // The class's grading periods of the year, in order (the three terms).
+    std::vector<std::string> periods(const std::string& classId) {
+        auto r = GET("/api/classrooms/" + classId + "/grading-policy", kSerge);
+        EXPECT_EQ(r.status, 200) << r.body;
+        std::vector<std::string> out;
+        auto answer = r.json();
+        for (auto& p : answer.at("periods").as_array()) out.push_back(str(p.at("id")));
+        return out;
+    }
     // A session of the slot on a past date, with the teacher's times (its length in minutes).
     std::string session(const bj::object& slot, const std::string& date, const std::string& from, const std::string& to) {
         auto r = SEND("POST", "/api/sessions/start", kSerge, bj::object{{"timetableId", slot.at("id")}, {"sessionDate", date}});
@@ -341,8 +350,9 @@ TEST_F(Teaching, ATeacherActsOnlyOnHisClassesAndSchoolsStayApart) {
         if (!his.count(str(c.at("id")))) foreignClass = str(c.at("id"));
     ASSERT_FALSE(foreignClass.empty());
     auto student = roster(classId).at(0);
+    auto term = periods(classId).at(0);
     auto exercise = [&](const std::string& cls, const std::string& member) {
-        return bj::object{{"courseId", courseId}, {"classroomId", cls}, {"periodId", 1}, {"membershipId", member},
+        return bj::object{{"courseId", courseId}, {"classroomId", cls}, {"periodId", term}, {"membershipId", member},
                           {"title", "Exercice page 42"}, {"date", "2027-02-03"}};
     };
     auto punishment = [&](const std::string& cls, const std::string& member, const std::string& who) {
@@ -356,13 +366,16 @@ TEST_F(Teaching, ATeacherActsOnlyOnHisClassesAndSchoolsStayApart) {
     EXPECT_EQ(SEND("POST", "/api/exercises", kHorizon, exercise(classId, serge)).status, 403);
     EXPECT_EQ(punishment(classId, serge, kDirector).status, 403);  // the director is not this teacher
     EXPECT_EQ(GET("/api/classrooms/" + classId + "/punishments?membershipId=" + serge, kHorizon).status, 403);
-    EXPECT_EQ(GET("/api/courses/" + courseId + "/classrooms/" + classId + "/exercises?periodId=1", kHorizon).status, 403);
+    EXPECT_EQ(GET("/api/courses/" + courseId + "/classrooms/" + classId + "/exercises?periodId=" + term, kHorizon).status, 403);
     EXPECT_EQ(GET("/api/schools/2/classrooms/" + classId + "/subject-programs", kHorizon).status, 404);
 
     // His own records: another school's teacher can neither change nor delete them; the school's
     // direction reads them.
     auto made = SEND("POST", "/api/exercises", kSerge, exercise(classId, serge));
     ASSERT_EQ(made.status, 201) << made.body;
+    auto unknownPeriod = exercise(classId, serge);
+    unknownPeriod["periodId"] = "999999";
+    EXPECT_EQ(SEND("POST", "/api/exercises", kSerge, unknownPeriod).status, 422);
     auto exerciseId = str(made.json().at("id"));
     auto p = punishment(classId, serge, kSerge);
     ASSERT_EQ(p.status, 201) << p.body;
@@ -383,8 +396,9 @@ TEST_F(Teaching, CompletionsAreSavedLineByLine) {
     auto classId = str(slot.at("classroom").at("id")), courseId = str(slot.at("course").at("id"));
     auto students = roster(classId);
     ASSERT_GE(students.size(), 3u);
+    auto term = periods(classId).at(2);  // a term without the demo exercises
     auto made = SEND("POST", "/api/exercises", kSerge,
-                     bj::object{{"courseId", courseId}, {"classroomId", classId}, {"periodId", 7}, {"membershipId", membership()},
+                     bj::object{{"courseId", courseId}, {"classroomId", classId}, {"periodId", term}, {"membershipId", membership()},
                                 {"title", "Fiche 3"}, {"date", "2027-02-03"}, {"dueDate", "2027-02-10"}});
     ASSERT_EQ(made.status, 201) << made.body;
     auto id = str(made.json().at("id"));
@@ -399,7 +413,7 @@ TEST_F(Teaching, CompletionsAreSavedLineByLine) {
     auto second = save({bj::object{{"studentId", students[1]}, {"isCompleted", false}}});
     ASSERT_EQ(second.status, 200) << second.body;
     EXPECT_EQ(second.json().at("completionCount").as_int64(), 1);
-    auto list = GET("/api/courses/" + courseId + "/classrooms/" + classId + "/exercises?periodId=7", kSerge);
+    auto list = GET("/api/courses/" + courseId + "/classrooms/" + classId + "/exercises?periodId=" + term, kSerge);
     ASSERT_EQ(list.status, 200) << list.body;
     ASSERT_EQ(list.json().at("items").as_array().size(), 1u);
     auto listed = list.json();
@@ -419,7 +433,7 @@ TEST_F(Teaching, CompletionsAreSavedLineByLine) {
                       bj::object{{"completions", bj::array{bj::object{{"studentId", students[2]}, {"isCompleted", true}},
                                                            bj::object{{"studentId", "999999"}, {"isCompleted", true}}}}});
     EXPECT_EQ(other.status, 422);
-    EXPECT_EQ(GET("/api/courses/" + courseId + "/classrooms/" + classId + "/exercises?periodId=7", kSerge)
+    EXPECT_EQ(GET("/api/courses/" + courseId + "/classrooms/" + classId + "/exercises?periodId=" + term, kSerge)
                   .json().at("items").at(0).at("completionCount").as_int64(), 1);
 }
 
