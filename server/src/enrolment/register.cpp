@@ -13,5 +13,7 @@ void registerRoutes(http::Router& r, const Settings&) {
     registerRegistrationRoutes(r);
     registerPaymentRoutes(r);
     registerReminderRoutes(r);
+    registerDirectoryRoutes(r);
+    registerOnlinePaymentRoutes(r);
 }
 }  // namespace norbela::enrolment

@@ -156,20 +156,26 @@ Enrolled enrol(store::Connection& db, std::int64_t schoolId, std::int64_t yearId
                              .first()
                              .integer(0);
     if (parent) {
-        std::int64_t userId;
-        if (auto u = db.one(kUserByNpi, {parent->npi})) {
-            userId = u->integer(0);
-        } else {
-            // The parent has no usable password; he chooses one through "Mot de passe oublié ?".
-            std::optional<std::string> email = parent->email;
-            if (email && db.one(kUserByEmail, {*email})) email.reset();
-            userId = db.query(kInsertParent, {store::optText(email), parent->npi, parent->firstname, parent->lastname,
-                                              parent->phone, now})
+        auto linked = linkParent(db, out.studentId, *parent, now);
+        if (linked.created) out.newParentId = linked.userId;
+    }
+    return out;
+}
+
+LinkedParent linkParent(store::Connection& db, std::int64_t studentId, const NewParent& parent, std::int64_t now) {
+    LinkedParent out;
+    if (auto u = db.one(kUserByNpi, {parent.npi})) {
+        out.userId = u->integer(0);
+    } else {
+        std::optional<std::string> email = parent.email;
+        if (email && db.one(kUserByEmail, {*email})) email.reset();
+        out.userId = db.query(kInsertParent, {store::optText(email), parent.npi, parent.firstname, parent.lastname,
+                                              parent.phone, now})
                          .first()
                          .integer(0);
-        }
-        db.exec(kLinkParent, {out.studentId, userId, std::int64_t{parent->hasSmartphone}, now});
+        out.created = true;
     }
+    db.exec(kLinkParent, {studentId, out.userId, std::int64_t{parent.hasSmartphone}, now});
     return out;
 }
 

@@ -8,6 +8,7 @@
 #include "common/crypto.hpp"
 #include "common/errors.hpp"
 #include "enrolment/internal.hpp"
+#include "enrolment/online_payments.hpp"
 
 namespace norbela::enrolment {
 namespace {
@@ -32,6 +33,7 @@ struct ProviderInfo {
     const char* description;
     std::vector<ConfigField> fields;
     bool disabledGlobally;
+    const char* signingField;  // the secret that signs the provider's payment notifications
 };
 
 const std::vector<ProviderInfo>& providerCatalogue() {
@@ -39,19 +41,28 @@ const std::vector<ProviderInfo>& providerCatalogue() {
         {"fedapay", "FedaPay", "Paiements par Mobile Money et carte bancaire via FedaPay.",
          {{"publicKey", "Clé publique", true, "text", "pk_live_..."},
           {"secretKey", "Clé secrète", true, "password", "sk_live_..."}},
-         false},
+         false, "secretKey"},
         {"kkiapay", "KkiaPay", "Paiements Mobile Money (MTN, Moov) et carte via KkiaPay.",
          {{"publicKey", "Clé publique", true, "text", "Clé publique KkiaPay"},
           {"privateKey", "Clé privée", true, "password", "Clé privée KkiaPay"},
           {"secret", "Secret", true, "password", "Secret KkiaPay"}},
-         false},
+         false, "secret"},
         {"payplus", "PayPlus", "Paiements Mobile Money via PayPlus.",
          {{"apiKey", "Clé d'API", true, "password", "Clé d'API PayPlus"},
           {"token", "Jeton", true, "password", "Jeton PayPlus"},
           {"merchantName", "Nom du marchand", false, "text", "Nom affiché aux parents"}},
-         false},
+         false, "token"},
+        // Served by this server under /demo-paiement: no real payment. Offered only when the server
+        // is started with the demonstration payments (--demo-payments).
+        {"demo", "Paiement de démonstration", "Prestataire de test servi par Norbela : aucun paiement réel n'est effectué.",
+         {{"secret", "Secret de signature", true, "password", "Secret partagé des notifications"}},
+         true, "secret"},
     };
     return catalogue;
+}
+
+bool disabledGlobally(const ProviderInfo& p) {
+    return std::string(p.code) == "demo" ? !demoPaymentsOffered() : p.disabledGlobally;
 }
 
 std::string sealKey(const std::string& serverKey) {
@@ -61,6 +72,27 @@ std::string sealKey(const std::string& serverKey) {
                        reinterpret_cast<const unsigned char*>(context.data()), context.size(),
                        reinterpret_cast<const unsigned char*>(serverKey.data()), serverKey.size());
     return key;
+}
+
+std::optional<std::string> unseal(const std::string& serverKey, const std::string& sealed) {
+    if (sealed.rfind("sealed:", 0) != 0) return std::nullopt;
+    auto text = sealed.substr(7);
+    std::string raw(text.size(), '\0');
+    std::size_t length = 0;
+    if (sodium_base642bin(reinterpret_cast<unsigned char*>(raw.data()), raw.size(), text.data(), text.size(), nullptr,
+                          &length, nullptr, sodium_base64_VARIANT_URLSAFE_NO_PADDING) != 0)
+        return std::nullopt;
+    raw.resize(length);
+    if (raw.size() < crypto_secretbox_NONCEBYTES + crypto_secretbox_MACBYTES) return std::nullopt;
+    auto key = sealKey(serverKey);
+    std::string plain(raw.size() - crypto_secretbox_NONCEBYTES - crypto_secretbox_MACBYTES, '\0');
+    if (crypto_secretbox_open_easy(reinterpret_cast<unsigned char*>(plain.data()),
+                                   reinterpret_cast<const unsigned char*>(raw.data()) + crypto_secretbox_NONCEBYTES,
+                                   raw.size() - crypto_secretbox_NONCEBYTES,
+                                   reinterpret_cast<const unsigned char*>(raw.data()),
+                                   reinterpret_cast<const unsigned char*>(key.data())) != 0)
+        return std::nullopt;
+    return plain;
 }
 
 std::string seal(const std::string& serverKey, const std::string& plain) {
@@ -107,7 +139,7 @@ json::object providerJson(const ProviderInfo& p, const std::optional<store::Row>
                         {"configSet", set},
                         {"configFields", fields},
                         {"hasRequiredConfig", hasRequired},
-                        {"disabledGlobally", p.disabledGlobally}};
+                        {"disabledGlobally", disabledGlobally(p)}};
 }
 
 http::Response listProviders(http::Context& ctx) {
@@ -143,7 +175,7 @@ http::Response saveProvider(http::Context& ctx) {
     bool enabled = json::optBool(b, "enabled").value_or(stored ? stored->boolean(0) : false);
     bool sandbox = json::optBool(b, "sandbox").value_or(stored ? stored->boolean(1) : true);
     if (enabled) {
-        if (p->disabledGlobally) throw unprocessable(std::string(p->label) + " est désactivé pour toutes les écoles.");
+        if (disabledGlobally(*p)) throw unprocessable(std::string(p->label) + " est désactivé pour toutes les écoles.");
         for (const auto& f : p->fields) {
             auto v = config.if_contains(f.key);
             if (f.required && !(v && v->is_string() && !v->as_string().empty()))
@@ -156,7 +188,34 @@ http::Response saveProvider(http::Context& ctx) {
     return http::ok(providerJson(*p, ctx.db.one(kProvider, {schoolId, code})));
 }
 
+bool demoOffered = false;
+
 }  // namespace
+
+void offerDemoPayments(bool offered) { demoOffered = offered; }
+bool demoPaymentsOffered() { return demoOffered; }
+
+std::vector<OnlineProvider> onlineProviders(store::Connection& db, std::int64_t schoolId) {
+    std::vector<OnlineProvider> out;
+    for (const auto& p : providerCatalogue()) {
+        auto stored = db.one(kProvider, {schoolId, std::string(p.code)});
+        if (!stored || !stored->boolean(0) || disabledGlobally(p)) continue;
+        auto view = providerJson(p, stored);
+        if (view.at("hasRequiredConfig").as_bool()) out.push_back({p.code, p.label});
+    }
+    return out;
+}
+
+std::optional<std::string> providerSecret(store::Connection& db, const std::string& serverKey, std::int64_t schoolId,
+                                          const std::string& provider) {
+    const auto& cat = providerCatalogue();
+    auto p = std::find_if(cat.begin(), cat.end(), [&](const ProviderInfo& i) { return provider == i.code; });
+    if (p == cat.end()) return std::nullopt;
+    auto config = storedConfig(db.one(kProvider, {schoolId, provider}));
+    auto v = config.if_contains(p->signingField);
+    if (!v || !v->is_string()) return std::nullopt;
+    return unseal(serverKey, std::string(v->as_string()));
+}
 
 void registerPaymentProviderRoutes(http::Router& r) {
     const auto write = http::schoolRoles("schoolId", kSettingsWriteRoles);
