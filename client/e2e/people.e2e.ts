@@ -32,7 +32,7 @@ test.describe('students and parents', () => {
     await expect(dialog.getByText(new RegExp(`${student.lastname}.* — ${student.idNumber}`))).toBeVisible();
     const npi = `58${stamp}77`;
     await dialog.getByLabel('Numéro NPI *').fill(npi);
-    await dialog.getByLabel('Nom du parent *').fill(`Parent${stamp}`);
+    await dialog.getByLabel('Nom du parent *', { exact: true }).fill(`Parent${stamp}`);
     await dialog.getByLabel('Prénom du parent *').fill('Rosine');
     await dialog.getByLabel('Téléphone du parent *').fill('0197123456');
     await choose(dialog, /smartphone/, 'Oui');

@@ -73,7 +73,6 @@ export function AddMemberDialog({ open, onOpenChange, schoolId, assignable }: { 
         id={`member-${key}`}
         type={type}
         value={account[key]}
-        maxLength={key === 'npi' ? 10 : undefined}
         onChange={(e) => setAccount((a) => ({ ...a, [key]: key === 'npi' ? npiDigits(e.target.value) : e.target.value }))}
       />
     </div>

@@ -77,6 +77,16 @@ std::string page(const std::string& title, const std::string& subtitle, const st
            "</div></main></body></html>";
 }
 
+// The pages' answer: their forms post to this server only.
+http::Response pageAnswer(int status, std::string body) {
+    auto r = html::answer(status, std::move(body));
+    for (auto& h : r.headers)
+        if (h.name == "Content-Security-Policy")
+            h.value = "default-src 'none'; style-src 'unsafe-inline'; form-action 'self'; frame-ancestors 'none'; "
+                      "base-uri 'none'";
+    return r;
+}
+
 // Fields of an url-encoded form body (the pages' forms).
 std::map<std::string, std::string> formFields(const http::Request& req) {
     std::map<std::string, std::string> out;
@@ -136,16 +146,16 @@ std::string lookupForm(std::int64_t schoolId, const std::string& number, const s
 http::Response showPaymentPage(http::Context& ctx) {
     auto schoolId = ctx.idParam("schoolId");
     auto school = ctx.db.one(kSchool, {schoolId});
-    if (!school) return html::answer(404, page("Page introuvable", "Paiement de la scolarité", "<p class=\"error\">Cette école n'existe pas.</p>"));
+    if (!school) return pageAnswer(404, page("Page introuvable", "Paiement de la scolarité", "<p class=\"error\">Cette école n'existe pas.</p>"));
     auto title = "Paiement de la scolarité";
     auto number = json::trim(ctx.query("numero").value_or(""));
     auto birth = json::trim(ctx.query("naissance").value_or(""));
     std::string body = "<p>Retrouvez l'inscription de votre enfant pour payer sa scolarité en ligne.</p>";
-    if (number.empty() && birth.empty()) return html::answer(200, page(title, school->text(1), body + lookupForm(schoolId, "", "")));
+    if (number.empty() && birth.empty()) return pageAnswer(200, page(title, school->text(1), body + lookupForm(schoolId, "", "")));
     auto found = findRegistrationOf(ctx.db, schoolId, number, birth);
     if (!found) {
         body += "<p class=\"error\">Aucune inscription ne correspond à ce numéro et à cette date de naissance.</p>";
-        return html::answer(200, page(title, school->text(1), body + lookupForm(schoolId, number, birth)));
+        return pageAnswer(200, page(title, school->text(1), body + lookupForm(schoolId, number, birth)));
     }
     const auto& b = found->balance;
     auto remaining = std::max<std::int64_t>(0, b.remaining);
@@ -172,7 +182,7 @@ http::Response showPaymentPage(http::Context& ctx) {
             body += "<option value=\"" + html::escape(p.code) + "\">" + html::escape(p.label) + "</option>";
         body += "</select><button type=\"submit\">Payer en ligne</button></form>";
     }
-    return html::answer(200, page(title, school->text(1), body));
+    return pageAnswer(200, page(title, school->text(1), body));
 }
 
 http::Response redirect(const std::string& to) {
@@ -192,7 +202,7 @@ http::Response startPayment(http::Context& ctx) {
     auto f = formFields(ctx.req);
     auto number = field(f, "numero"), birth = field(f, "naissance"), provider = field(f, "fournisseur");
     auto refuse = [&](const std::string& message) {
-        return html::answer(422, page("Paiement de la scolarité", school->text(1),
+        return pageAnswer(422, page("Paiement de la scolarité", school->text(1),
                                       "<p class=\"error\">" + html::escape(message) + "</p>" + lookupForm(schoolId, number, birth)));
     };
     auto found = findRegistrationOf(ctx.db, schoolId, number, birth);
@@ -219,7 +229,7 @@ http::Response startPayment(http::Context& ctx) {
     if (provider == "demo") return redirect("/demo-paiement/" + checkout);
     // The other providers' checkout pages are reached through their own services, which this server
     // does not call yet: the payment stays pending until they notify it.
-    return html::answer(200, page("Paiement de la scolarité", school->text(1),
+    return pageAnswer(200, page("Paiement de la scolarité", school->text(1),
                                   "<p class=\"notice\">Votre paiement " + html::escape(recorded.reference) +
                                       " est enregistré en attente de confirmation par le prestataire.</p>"));
 }
@@ -229,7 +239,7 @@ http::Response showReturn(http::Context& ctx) {
     auto school = ctx.db.one(kSchool, {schoolId});
     auto o = ctx.db.one(kOnlineByCheckout, {ctx.param("checkout")});
     if (!school || !o || o->integer(1) != schoolId)
-        return html::answer(404, page("Paiement introuvable", "Paiement de la scolarité", "<p class=\"error\">Ce paiement est introuvable.</p>"));
+        return pageAnswer(404, page("Paiement introuvable", "Paiement de la scolarité", "<p class=\"error\">Ce paiement est introuvable.</p>"));
     auto status = o->text(7);
     std::string body, head;
     if (status == "completed") {
@@ -242,7 +252,7 @@ http::Response showReturn(http::Context& ctx) {
         body = "<p class=\"notice\" id=\"statut\">Paiement en attente de confirmation par le prestataire…</p>";
     }
     body += "<p><a href=\"/paiement-scolarite/" + std::to_string(schoolId) + "\">Revenir à la page de paiement</a></p>";
-    return html::answer(200, page("Paiement de la scolarité", school->text(1), body, head));
+    return pageAnswer(200, page("Paiement de la scolarité", school->text(1), body, head));
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -309,7 +319,7 @@ http::Response paymentNotification(http::Context& ctx) {
 http::Response showDemoCheckout(http::Context& ctx) {
     auto o = demoPaymentsOffered() ? ctx.db.one(kOnlineByCheckout, {ctx.param("checkout")}) : std::nullopt;
     if (!o || o->text(4) != "demo")
-        return html::answer(404, page("Paiement introuvable", "Paiement de démonstration", "<p class=\"error\">Ce paiement est introuvable.</p>"));
+        return pageAnswer(404, page("Paiement introuvable", "Paiement de démonstration", "<p class=\"error\">Ce paiement est introuvable.</p>"));
     std::string body = "<p class=\"notice\">Prestataire de démonstration : aucun paiement réel n'est effectué.</p>"
                        "<table><tr><td>Montant</td><td>" + html::escape(money::fcfa(o->integer(6))) +
                        "</td></tr><tr><td>Référence</td><td>" + html::escape(o->text(8)) + "</td></tr></table>";
@@ -318,7 +328,7 @@ http::Response showDemoCheckout(http::Context& ctx) {
                 "<button type=\"submit\">Confirmer le paiement</button></form>"
                 "<form method=\"post\"><input type=\"hidden\" name=\"decision\" value=\"failed\">"
                 "<button type=\"submit\" class=\"secondary\">Refuser le paiement</button></form>";
-    return html::answer(200, page("Paiement de démonstration", "Norbela — test", body));
+    return pageAnswer(200, page("Paiement de démonstration", "Norbela — test", body));
 }
 
 http::Response decideDemoCheckout(http::Context& ctx) {
