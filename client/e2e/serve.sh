@@ -9,6 +9,8 @@ DATA=$(mktemp -d "${TMPDIR:-/tmp}/norbela-e2e.XXXXXX")
 export NORBELA_DATA_DIR="$DATA"
 export NORBELA_DATABASE="sqlite:$DATA/norbela.db"
 unset NORBELA_LISTEN
+# The stand-in payment provider of the public fee payment page (no real money).
+export NORBELA_DEMO_PAYMENTS="${NORBELA_DEMO_PAYMENTS:-1}"
 
 "$BIN" migrate
 "$BIN" seed --demo

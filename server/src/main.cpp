@@ -12,6 +12,7 @@
 #include "common/log.hpp"
 #include "common/outbox.hpp"
 #include "core/seed.hpp"
+#include "enrolment/online_payments.hpp"
 #include "enrolment/reminders.hpp"
 #include "http/app.hpp"
 #include "http/server.hpp"
@@ -45,6 +46,7 @@ Options (et variables d'environnement) :
   --workers N           NORBELA_WORKERS    fils de traitement des requêtes (défaut : 4 par fil réseau)
   --public-url URL      NORBELA_PUBLIC_URL adresse publique utilisée dans les courriels
   --bench-route         NORBELA_BENCH_ROUTE=1  active la route nue /api/_bench/bare (banc d'essai)
+  --demo-payments       NORBELA_DEMO_PAYMENTS=1  propose le prestataire de paiement de démonstration (aucun paiement réel)
   --no-access-log       NORBELA_ACCESS_LOG=0   coupe le journal des requêtes
   --test-mode           NORBELA_TEST_MODE=1    mode des tests automatisés, seul à accepter NORBELA_TEST_CLOCK
   --smtp-url URL        NORBELA_SMTP_URL   smtp://HÔTE:PORT (STARTTLS) ou smtps://HÔTE:PORT ; sans elle, les
@@ -126,7 +128,7 @@ int main(int argc, char** argv) {
             std::cout << kHelp;
             return 0;
         }
-        if (a == "--demo" || a == "--bench-route" || a == "--no-access-log" || a == "--test-mode") {
+        if (a == "--demo" || a == "--bench-route" || a == "--demo-payments" || a == "--no-access-log" || a == "--test-mode") {
             flags.push_back(a);
         } else if (a.rfind("--", 0) == 0) {
             auto eq = a.find('=');
@@ -174,6 +176,7 @@ int main(int argc, char** argv) {
         s.smtp.timeoutSeconds = std::stoi(env("NORBELA_SMTP_TIMEOUT_SECONDS", std::to_string(s.smtp.timeoutSeconds)));
         s.smtp.retrySeconds = std::stoi(env("NORBELA_SMTP_RETRY_SECONDS", std::to_string(s.smtp.retrySeconds)));
         s.benchRoute = has("--bench-route") || env("NORBELA_BENCH_ROUTE") == "1";
+        enrolment::offerDemoPayments(has("--demo-payments") || env("NORBELA_DEMO_PAYMENTS") == "1");
         if (has("--no-access-log") || env("NORBELA_ACCESS_LOG") == "0") log::setAccessLog(false);
         crypto::setFastPasswordHashing(env("NORBELA_FAST_PASSWORD_HASH") == "1");
         // A test clock moves the server's "now": refused unless the process runs in test mode, so that a

@@ -29,6 +29,8 @@ export interface DataTableProps<T> {
   busy?: boolean;
   className?: string;
   rowClassName?: (row: T) => string | undefined;
+  /** A click on a row (the controls inside it stop their own clicks). */
+  onRowClick?: (row: T) => void;
   caption?: string;
 }
 
@@ -93,7 +95,11 @@ export function DataTable<T>(props: DataTableProps<T>) {
           {!loading &&
             !error &&
             rows?.map((row, index) => (
-              <tr key={rowKey(row)} className={cn('border-b border-slate-100 transition-colors last:border-0 hover:bg-slate-50/70', props.rowClassName?.(row))}>
+              <tr
+                key={rowKey(row)}
+                className={cn('border-b border-slate-100 transition-colors last:border-0 hover:bg-slate-50/70', props.onRowClick && 'cursor-pointer', props.rowClassName?.(row))}
+                onClick={props.onRowClick ? () => props.onRowClick?.(row) : undefined}
+              >
                 {shown.map((c) => (
                   <td key={c.key} className={cn('px-4 py-3 align-middle', alignClass[c.align ?? 'left'], c.className)}>
                     {c.cell(row, index)}

@@ -35,5 +35,7 @@ void registerPaymentProviderRoutes(http::Router& r);
 void registerRegistrationRoutes(http::Router& r);
 void registerPaymentRoutes(http::Router& r);
 void registerReminderRoutes(http::Router& r);
+void registerDirectoryRoutes(http::Router& r);
+void registerOnlinePaymentRoutes(http::Router& r);
 
 }  // namespace norbela::enrolment

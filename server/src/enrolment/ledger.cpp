@@ -103,6 +103,7 @@ std::string methodLabel(const std::string& m) {
     if (m == "payplus") return "PayPlus";
     if (m == "kkiapay") return "KkiaPay";
     if (m == "fedapay") return "FedaPay";
+    if (m == "demo") return "Paiement de démonstration";
     return m;
 }
 

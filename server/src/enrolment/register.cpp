@@ -16,5 +16,7 @@ void registerRoutes(http::Router& r, const Settings&) {
     registerReminderRoutes(r);
     prereg::registerReviewRoutes(r);
     prereg::registerPublicPageRoutes(r);
+    registerDirectoryRoutes(r);
+    registerOnlinePaymentRoutes(r);
 }
 }  // namespace norbela::enrolment

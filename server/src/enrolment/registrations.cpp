@@ -2,6 +2,7 @@
 // summary, the Educmaster number, the custom schedule and the class payment report.
 #include <map>
 
+#include "auth/sessions.hpp"
 #include "common/errors.hpp"
 #include "common/money.hpp"
 #include "http/paging.hpp"
@@ -121,6 +122,10 @@ http::Response createRegistration(http::Context& ctx) {
     auto in = readNewStudent(b);
     auto parent = readParent(b);
     auto reg = enrol(ctx.db, schoolId, yearId, c->id, in, parent, ctx.userId(), ctx.now);
+    // A parent account made here has no password: its owner chooses one through the mailed link.
+    if (reg.newParentId)
+        sessions::mailPasswordLink(ctx.db, ctx.services, reg.newParentId, ctx.now, ctx.services.settings.setPasswordTtl,
+                                   true, [&ctx](std::function<void()> f) { ctx.afterCommit(std::move(f)); });
     return http::created(json::object{{"id", json::id(reg.registrationId)},
                                       {"studentId", json::id(reg.studentId)},
                                       {"idNumber", reg.idNumber},

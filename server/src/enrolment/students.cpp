@@ -156,23 +156,30 @@ Enrolled enrol(store::Connection& db, std::int64_t schoolId, std::int64_t yearId
                              .first()
                              .integer(0);
     if (parent) {
-        std::int64_t userId;
-        auto found = parent->npi ? db.one(kUserByNpi, {*parent->npi})
-                     : parent->email ? db.one(kUserByEmail, {*parent->email})
-                                     : std::nullopt;
-        if (found) {
-            userId = found->integer(0);
-        } else {
-            // The parent has no usable password; he chooses one through "Mot de passe oublié ?".
-            std::optional<std::string> email = parent->email;
-            if (email && db.one(kUserByEmail, {*email})) email.reset();
-            userId = db.query(kInsertParent, {store::optText(email), store::optText(parent->npi), parent->firstname, parent->lastname,
-                                              parent->phone, now})
+        auto linked = linkParent(db, out.studentId, *parent, now);
+        if (linked.created) out.newParentId = linked.userId;
+    }
+    return out;
+}
+
+LinkedParent linkParent(store::Connection& db, std::int64_t studentId, const NewParent& parent, std::int64_t now) {
+    LinkedParent out;
+    auto found = parent.npi     ? db.one(kUserByNpi, {*parent.npi})
+                 : parent.email ? db.one(kUserByEmail, {*parent.email})
+                                : std::nullopt;
+    if (found) {
+        out.userId = found->integer(0);
+    } else {
+        // The parent's account has no usable password: the caller mails him a link to choose one.
+        std::optional<std::string> email = parent.email;
+        if (email && db.one(kUserByEmail, {*email})) email.reset();
+        out.userId = db.query(kInsertParent, {store::optText(email), store::optText(parent.npi), parent.firstname,
+                                              parent.lastname, parent.phone, now})
                          .first()
                          .integer(0);
-        }
-        db.exec(kLinkParent, {out.studentId, userId, std::int64_t{parent->hasSmartphone}, now});
+        out.created = true;
     }
+    db.exec(kLinkParent, {studentId, out.userId, std::int64_t{parent.hasSmartphone}, now});
     return out;
 }
 

@@ -23,6 +23,11 @@ struct NewParent {
 struct Enrolled {
     std::int64_t registrationId = 0, studentId = 0;
     std::string idNumber;
+    std::int64_t newParentId = 0;  // an account made for the parent: the caller mails him a set-password link
+};
+struct LinkedParent {
+    std::int64_t userId = 0;
+    bool created = false;  // a new account, without a usable password
 };
 
 // Read and check the body fields (422 with the field's French message).
@@ -35,6 +40,11 @@ std::optional<NewParent> readParent(const json::object& b);  // none when the bo
 // student in the class for the year. 409 when he is already registered that year.
 Enrolled enrol(store::Connection& db, std::int64_t schoolId, std::int64_t yearId, std::int64_t classroomId,
                const NewStudent& s, const std::optional<NewParent>& parent, std::int64_t byUser, std::int64_t now);
+
+// Links the parent to the student: the account with this NPI, else a new one without a usable
+// password (its e-mail dropped when another account has it). The caller mails a new account its
+// set-password link (`sessions::mailPasswordLink`).
+LinkedParent linkParent(store::Connection& db, std::int64_t studentId, const NewParent& parent, std::int64_t now);
 
 // An Educmaster number names one student of a school: 409 "Ce numéro Educmaster est déjà attribué à un
 // autre élève de l'école." when another student of the school (not `studentId`) has it.

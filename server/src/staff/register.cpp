@@ -5,5 +5,6 @@ namespace norbela::staff {
 void registerRoutes(http::Router& r, const Settings&) {
     registerTeacherRoutes(r);
     registerApplicationRoutes(r);
+    registerTeamRoutes(r);
 }
 }  // namespace norbela::staff

@@ -10,4 +10,5 @@ void seedDemo(Services& services);
 
 void registerTeacherRoutes(http::Router& r);
 void registerApplicationRoutes(http::Router& r);
+void registerTeamRoutes(http::Router& r);
 }  // namespace norbela::staff

@@ -50,7 +50,7 @@ constexpr const char* kCallerSchools =
     "WHERE m.user_id = $1 AND m.status = 'active'";
 constexpr const char* kFindUserForSearch =
     "SELECT u.firstname, u.lastname, u.email, u.phone, u.npi, p.education_level, p.diploma, p.subjects, "
-    "p.years_of_experience FROM users u LEFT JOIN teacher_profiles p ON p.user_id = u.id WHERE ";
+    "p.years_of_experience, u.id FROM users u LEFT JOIN teacher_profiles p ON p.user_id = u.id WHERE ";
 
 json::object rowJson(const store::Row& r, json::array courses) {
     auto first = r.text(1), last = r.text(2);
@@ -212,7 +212,8 @@ http::Response searchUser(http::Context& ctx) {
     if (auto n = row->optText(4); n && n->size() >= 4)
         npiValue = byNpi ? *n : n->substr(0, 2) + "******" + n->substr(n->size() - 2);
     return http::ok(json::object{{"found", true},
-                                 {"user", json::object{{"firstname", row->text(0)},
+                                 {"user", json::object{{"id", json::id(row->integer(9))},
+                                                       {"firstname", row->text(0)},
                                                        {"lastname", row->text(1)},
                                                        {"email", email},
                                                        {"phone", nullptr},

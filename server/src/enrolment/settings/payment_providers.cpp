@@ -9,6 +9,7 @@
 #include "common/errors.hpp"
 #include "common/sealed.hpp"
 #include "enrolment/internal.hpp"
+#include "enrolment/online_payments.hpp"
 
 namespace norbela::enrolment {
 namespace {
@@ -33,6 +34,7 @@ struct ProviderInfo {
     const char* description;
     std::vector<ConfigField> fields;
     bool disabledGlobally;
+    const char* signingField;  // the secret that signs the provider's payment notifications
 };
 
 const std::vector<ProviderInfo>& providerCatalogue() {
@@ -40,19 +42,28 @@ const std::vector<ProviderInfo>& providerCatalogue() {
         {"fedapay", "FedaPay", "Paiements par Mobile Money et carte bancaire via FedaPay.",
          {{"publicKey", "Clé publique", true, "text", "pk_live_..."},
           {"secretKey", "Clé secrète", true, "password", "sk_live_..."}},
-         false},
+         false, "secretKey"},
         {"kkiapay", "KkiaPay", "Paiements Mobile Money (MTN, Moov) et carte via KkiaPay.",
          {{"publicKey", "Clé publique", true, "text", "Clé publique KkiaPay"},
           {"privateKey", "Clé privée", true, "password", "Clé privée KkiaPay"},
           {"secret", "Secret", true, "password", "Secret KkiaPay"}},
-         false},
+         false, "secret"},
         {"payplus", "PayPlus", "Paiements Mobile Money via PayPlus.",
          {{"apiKey", "Clé d'API", true, "password", "Clé d'API PayPlus"},
           {"token", "Jeton", true, "password", "Jeton PayPlus"},
           {"merchantName", "Nom du marchand", false, "text", "Nom affiché aux parents"}},
-         false},
+         false, "token"},
+        // Served by this server under /demo-paiement: no real payment. Offered only when the server
+        // is started with the demonstration payments (--demo-payments).
+        {"demo", "Paiement de démonstration", "Prestataire de test servi par Norbela : aucun paiement réel n'est effectué.",
+         {{"secret", "Secret de signature", true, "password", "Secret partagé des notifications"}},
+         true, "secret"},
     };
     return catalogue;
+}
+
+bool disabledGlobally(const ProviderInfo& p) {
+    return std::string(p.code) == "demo" ? !demoPaymentsOffered() : p.disabledGlobally;
 }
 
 json::object storedConfig(const std::optional<store::Row>& r) {
@@ -88,7 +99,7 @@ json::object providerJson(const ProviderInfo& p, const std::optional<store::Row>
                         {"configSet", set},
                         {"configFields", fields},
                         {"hasRequiredConfig", hasRequired},
-                        {"disabledGlobally", p.disabledGlobally}};
+                        {"disabledGlobally", disabledGlobally(p)}};
 }
 
 http::Response listProviders(http::Context& ctx) {
@@ -124,7 +135,7 @@ http::Response saveProvider(http::Context& ctx) {
     bool enabled = json::optBool(b, "enabled").value_or(stored ? stored->boolean(0) : false);
     bool sandbox = json::optBool(b, "sandbox").value_or(stored ? stored->boolean(1) : true);
     if (enabled) {
-        if (p->disabledGlobally) throw unprocessable(std::string(p->label) + " est désactivé pour toutes les écoles.");
+        if (disabledGlobally(*p)) throw unprocessable(std::string(p->label) + " est désactivé pour toutes les écoles.");
         for (const auto& f : p->fields) {
             auto v = config.if_contains(f.key);
             if (f.required && !(v && v->is_string() && !v->as_string().empty()))
@@ -137,7 +148,34 @@ http::Response saveProvider(http::Context& ctx) {
     return http::ok(providerJson(*p, ctx.db.one(kProvider, {schoolId, code})));
 }
 
+bool demoOffered = false;
+
 }  // namespace
+
+void offerDemoPayments(bool offered) { demoOffered = offered; }
+bool demoPaymentsOffered() { return demoOffered; }
+
+std::vector<OnlineProvider> onlineProviders(store::Connection& db, std::int64_t schoolId) {
+    std::vector<OnlineProvider> out;
+    for (const auto& p : providerCatalogue()) {
+        auto stored = db.one(kProvider, {schoolId, std::string(p.code)});
+        if (!stored || !stored->boolean(0) || disabledGlobally(p)) continue;
+        auto view = providerJson(p, stored);
+        if (view.at("hasRequiredConfig").as_bool()) out.push_back({p.code, p.label});
+    }
+    return out;
+}
+
+std::optional<std::string> providerSecret(store::Connection& db, const std::string& serverKey, std::int64_t schoolId,
+                                          const std::string& provider) {
+    const auto& cat = providerCatalogue();
+    auto p = std::find_if(cat.begin(), cat.end(), [&](const ProviderInfo& i) { return provider == i.code; });
+    if (p == cat.end()) return std::nullopt;
+    auto config = storedConfig(db.one(kProvider, {schoolId, provider}));
+    auto v = config.if_contains(p->signingField);
+    if (!v || !v->is_string()) return std::nullopt;
+    return sealed::unseal(serverKey, std::string(v->as_string()));
+}
 
 void registerPaymentProviderRoutes(http::Router& r) {
     const auto write = http::schoolRoles("schoolId", kSettingsWriteRoles);
