@@ -4,6 +4,7 @@
 #include "core/routes.hpp"
 #include "core/seed.hpp"
 #include "enrolment/routes.hpp"
+#include "imports/routes.hpp"
 #include "pedagogy/routes.hpp"
 #include "public/routes.hpp"
 #include "settings/routes.hpp"
@@ -26,6 +27,7 @@ constexpr Module kModules[] = {
     // The demo teacher's week and sessions hang on the staff's memberships and timetables.
     {"sessions", classsessions::registerRoutes, classsessions::seedDemo},
     {"presence", presence::registerRoutes, presence::seedDemo},
+    {"imports", imports::registerRoutes, nullptr},
 };
 }  // namespace
 

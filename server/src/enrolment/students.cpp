@@ -44,6 +44,9 @@ constexpr const char* kInsertRegistration =
     "sort_key) VALUES ($1, $2, $3, $4, 'active', $5, $6, $7, (SELECT search_key FROM students WHERE id = $4)) RETURNING id";
 constexpr const char* kUserByNpi = "SELECT id FROM users WHERE npi = $1";
 constexpr const char* kUserByEmail = "SELECT id FROM users WHERE email = $1";
+constexpr const char* kSchoolParentByPhone =
+    "SELECT u.id FROM users u JOIN student_parents sp ON sp.user_id = u.id JOIN students s ON s.id = sp.student_id "
+    "WHERE s.school_id = $1 AND u.phone = $2 ORDER BY u.id";
 constexpr const char* kInsertParent =
     "INSERT INTO users (email, npi, firstname, lastname, phone, password_hash, is_admin, created_at) "
     "VALUES ($1, $2, $3, $4, $5, NULL, 0, $6) RETURNING id";
@@ -128,17 +131,23 @@ std::optional<NewParent> readParent(const json::object& b) {
 }
 
 Enrolled enrol(store::Connection& db, std::int64_t schoolId, std::int64_t yearId, std::int64_t classroomId,
-               const NewStudent& s, const std::optional<NewParent>& parent, std::int64_t byUser, std::int64_t now) {
+               const NewStudent& s, const std::optional<NewParent>& parent, std::int64_t byUser, std::int64_t now,
+               OnRegistered onRegistered) {
     Enrolled out;
     auto identity = pedagogy::searchFold(s.lastname + "|" + s.firstname + "|" + s.birthAt);
     bool returning = false;
     if (auto found = db.one(kStudentByIdentity, {schoolId, identity})) {
         out.studentId = found->integer(0);
         out.idNumber = found->text(1);
-        if (db.one(kRegistered, {out.studentId, yearId})) throw conflict("Cet élève est déjà inscrit pour cette année.");
+        if (auto reg = db.one(kRegistered, {out.studentId, yearId})) {
+            if (onRegistered == OnRegistered::Refuse) throw conflict("Cet élève est déjà inscrit pour cette année.");
+            out.registrationId = reg->integer(0);
+            out.alreadyRegistered = true;
+        }
         returning = db.one(kEarlierRegistration, {out.studentId, yearId}).has_value();
         if (s.educmasterNumber) setEducmasterNumber(db, schoolId, out.studentId, s.educmasterNumber);
     } else {
+        out.studentCreated = true;
         if (s.educmasterNumber) requireFreeNumber(db, schoolId, *s.educmasterNumber, 0);
         char buf[32];
         std::snprintf(buf, sizeof buf, "MAT-%06lld", static_cast<long long>(nextCounter(db, schoolId, "matricule")));
@@ -151,19 +160,28 @@ Enrolled enrol(store::Connection& db, std::int64_t schoolId, std::int64_t yearId
                 .integer(0);
         });
     }
-    out.registrationId = db.query(kInsertRegistration, {schoolId, yearId, classroomId, out.studentId,
+    if (!out.alreadyRegistered)
+        out.registrationId = db.query(kInsertRegistration, {schoolId, yearId, classroomId, out.studentId,
                                                         std::int64_t{returning ? 0 : 1}, byUser ? store::Param{byUser} : store::Param{nullptr}, now})
                              .first()
                              .integer(0);
     if (parent) {
         std::int64_t userId;
-        if (auto u = db.one(kUserByNpi, {parent->npi})) {
+        std::optional<store::Row> u;
+        if (!parent->npi.empty()) u = db.one(kUserByNpi, {parent->npi});
+        else if (parent->email) u = db.one(kUserByEmail, {*parent->email});
+        else if (!parent->phone.empty()) u = db.one(kSchoolParentByPhone, {schoolId, parent->phone});
+        if (u) {
             userId = u->integer(0);
+            out.parentFound = true;
         } else {
+            out.parentCreated = true;
             // The parent has no usable password; he chooses one through "Mot de passe oublié ?".
             std::optional<std::string> email = parent->email;
             if (email && db.one(kUserByEmail, {*email})) email.reset();
-            userId = db.query(kInsertParent, {store::optText(email), parent->npi, parent->firstname, parent->lastname,
+            userId = db.query(kInsertParent, {store::optText(email),
+                                              parent->npi.empty() ? store::Param{nullptr} : store::Param{parent->npi},
+                                              parent->firstname, parent->lastname,
                                               parent->phone, now})
                          .first()
                          .integer(0);

@@ -15,6 +15,8 @@ struct NewStudent {
     std::optional<std::string> phone, educmasterNumber;
 };
 struct NewParent {
+    // The parent is found by NPI, else by e-mail, else by phone among the school's parents; `npi` may
+    // be empty when the e-mail or the phone names him (imports).
     std::string npi, firstname, lastname, phone;
     std::optional<std::string> email;
     bool hasSmartphone = false;
@@ -22,7 +24,12 @@ struct NewParent {
 struct Enrolled {
     std::int64_t registrationId = 0, studentId = 0;
     std::string idNumber;
+    bool studentCreated = false;
+    bool alreadyRegistered = false;  // only with OnRegistered::Keep
+    bool parentCreated = false, parentFound = false;
 };
+// What to do with a student already registered for the year: refuse (409), or keep his registration.
+enum class OnRegistered { Refuse, Keep };
 
 // Read and check the body fields (422 with the field's French message).
 NewStudent readNewStudent(const json::object& b);
@@ -30,9 +37,11 @@ std::optional<NewParent> readParent(const json::object& b);  // none when the bo
 
 // Finds the school's student with the same identity or creates him (with a matriculation number),
 // links the parent (found by NPI, else created without a usable password) and registers the
-// student in the class for the year. 409 when he is already registered that year.
+// student in the class for the year. 409 when he is already registered that year, unless `onRegistered`
+// keeps that registration (the parent is still linked).
 Enrolled enrol(store::Connection& db, std::int64_t schoolId, std::int64_t yearId, std::int64_t classroomId,
-               const NewStudent& s, const std::optional<NewParent>& parent, std::int64_t byUser, std::int64_t now);
+               const NewStudent& s, const std::optional<NewParent>& parent, std::int64_t byUser, std::int64_t now,
+               OnRegistered onRegistered = OnRegistered::Refuse);
 
 // An Educmaster number names one student of a school: 409 "Ce numéro Educmaster est déjà attribué à un
 // autre élève de l'école." when another student of the school (not `studentId`) has it.

@@ -220,7 +220,9 @@ Enrolment enrolTeacher(http::Context& ctx, std::int64_t schoolId, std::int64_t y
     db.exec(kAttach, {e.membershipId, schoolId, yearId, ctx.now});
     for (auto course : coursesNamedIn(db, in.subjects, &e.unknownSubjects)) db.exec(kKeepCourse, {e.membershipId, course});
     auto school = schoolName(db, schoolId);
-    if (e.isNewUser) {
+    if (in.quiet) {
+        // An import tells no one by mail.
+    } else if (e.isNewUser) {
         // No password is ever made up for the teacher: he chooses one through the mailed link.
         sessions::mailPasswordLink(db, ctx.services, e.userId, ctx.now, ctx.services.settings.setPasswordTtl, true,
                                    [&ctx](std::function<void()> f) { ctx.afterCommit(std::move(f)); });

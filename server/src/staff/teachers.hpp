@@ -42,6 +42,9 @@ struct TeacherInput {
     // The person asked to join (an application): no separate notice when his application's e-mail is
     // the account's own.
     bool ownerAsked = false;
+    // Added by a spreadsheet import: no mail at all (the import's screen tells the teachers to choose
+    // their password through "Mot de passe oublié ?").
+    bool quiet = false;
 };
 
 struct Enrolment {
