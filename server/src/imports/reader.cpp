@@ -108,10 +108,15 @@ Table makeTable(std::vector<Line> records, const Limits& limits) {
 char sniffSeparator(std::string_view text) {
     std::size_t semi = 0, comma = 0, tab = 0;
     bool quoted = false;
+    bool started = false;  // blank lines before the header do not count
     for (char c : text) {
         if (c == '"') quoted = !quoted;
         if (quoted) continue;
-        if (c == '\n' || c == '\r') break;
+        if (c == '\n' || c == '\r') {
+            if (started) break;
+            continue;
+        }
+        if (c != ' ' && c != '\t') started = true;
         semi += c == ';';
         comma += c == ',';
         tab += c == '\t';

@@ -102,7 +102,7 @@ TEST(ImportReader, CellsAreCleanUtf8) {
     EXPECT_EQ(t.lines[0].cells, cells({"AB", "C"}));
     // Windows-1252 specifics: the euro sign and the curly apostrophe.
     EXPECT_EQ(toUtf8("\x80 l\x92\xE9t\xE9"), "€ l’été");
-    EXPECT_EQ(toUtf8("\xEF\xBB\xBFdéjà"), "déjà");
+    EXPECT_EQ(toUtf8("\xEF\xBB\xBF" "déjà"), "déjà");
     EXPECT_FALSE(isUtf8("\xC3"));
     EXPECT_FALSE(isUtf8("\xED\xA0\x80"));  // a surrogate
 }

@@ -143,11 +143,11 @@ TEST(Imports, StudentFileFromAFrenchSpreadsheetImportsOnceWithLineByLineReport) 
 TEST(Imports, GuessedColumnIsMarkedAndCorrected) {
     auto director = login("directeur@lauriers.test").token;
     auto school = lauriers();
-    std::string csv = "nom;Prenom;date_naissance;Classe de l'élève;Remarque\nVIGNON;Odile;02/02/2014;6e B;calme\n";
+    std::string csv = "nom;Prenmos;date_naissance;Groupe;Remarque\nVIGNON;Odile;02/02/2014;6e B;calme\n";
     auto plan = upload(school, "student-import", director, "eleves.txt", csv).json();
-    EXPECT_EQ(str(headerOf(plan, "Prenom")->at("origin")), "ai");
-    EXPECT_EQ(str(headerOf(plan, "Prenom")->at("column")), "prenoms");
-    EXPECT_EQ(str(headerOf(plan, "Classe de l'élève")->at("origin")), "unmapped");
+    EXPECT_EQ(str(headerOf(plan, "Prenmos")->at("origin")), "ai");
+    EXPECT_EQ(str(headerOf(plan, "Prenmos")->at("column")), "prenoms");
+    EXPECT_EQ(str(headerOf(plan, "Groupe")->at("origin")), "unmapped");
     ASSERT_EQ(arr(plan.at("columns").at("missing")).size(), 1u);
     EXPECT_EQ(str(plan.at("columns").at("missing").at(0)), "classe");
     EXPECT_NE(messagesOf(rowOf(plan, 2)).find("Colonne obligatoire absente : classe."), std::string::npos);
@@ -156,18 +156,18 @@ TEST(Imports, GuessedColumnIsMarkedAndCorrected) {
     auto base = "/api/schools/" + school + "/student-import/plan/" + str(plan.at("planId"));
     auto fixed = send("PATCH", base, director,
                       json(bj::object{{"columnMapping", {{"nom", "nom"},
-                                                         {"Prenom", "prenoms"},
+                                                         {"Prenmos", "prenoms"},
                                                          {"date_naissance", "date_naissance"},
-                                                         {"Classe de l'élève", "classe"}}}}));
+                                                         {"Groupe", "classe"}}}}));
     ASSERT_EQ(fixed.status, 200) << fixed.body;
     plan = fixed.json();
     EXPECT_TRUE(arr(plan.at("columns").at("missing")).empty());
-    EXPECT_EQ(str(headerOf(plan, "Classe de l'élève")->at("origin")), "user");
-    EXPECT_EQ(str(headerOf(plan, "Prenom")->at("origin")), "ai");  // still the guess, still shown
+    EXPECT_EQ(str(headerOf(plan, "Groupe")->at("origin")), "user");
+    EXPECT_EQ(str(headerOf(plan, "Prenmos")->at("origin")), "ai");  // still the guess, still shown
     EXPECT_EQ(plan.at("summary").at("valid").as_int64(), 1);
     // One column for two headers, or a column the import does not know: refused.
     EXPECT_EQ(send("PATCH", base, director,
-                   json(bj::object{{"columnMapping", {{"nom", "nom"}, {"Prenom", "nom"}}}}))
+                   json(bj::object{{"columnMapping", {{"nom", "nom"}, {"Prenmos", "nom"}}}}))
                   .status,
               422);
     EXPECT_EQ(send("PATCH", base, director, json(bj::object{{"columnMapping", {{"nom", "salaire"}}}})).status, 422);
@@ -290,7 +290,8 @@ TEST(Imports, FeeGridWithInstalments) {
     EXPECT_EQ(report.at("created").as_int64() + report.at("updated").as_int64(), 2);
     EXPECT_EQ(report.at("skippedErrors").as_int64(), 2);
     std::string ce1;
-    for (const auto& c : arr(get("/api/schools/" + school + "/classrooms", accountant).json().at("items")))
+    auto classrooms = get("/api/schools/" + school + "/classrooms", accountant).json();
+    for (const auto& c : arr(classrooms.at("items")))
         if (str(c.at("name")) == "CE1") ce1 = str(c.at("id"));
     auto fees = get("/api/schools/" + school + "/classroom-fees", accountant).json();
     bool seen = false;
@@ -315,9 +316,9 @@ TEST(Imports, TeachersAttachedWithCoursesAndContract) {
     auto school = lauriers();
     std::string csv =
         "nom;prenoms;email;npi;ifu;ifu_commercial;matieres;type_contrat;salaire\n"
-        "HOUNKPE;Afi;afi.import@ecole.test;2000000101;3201234567890;non;Mathematiques, Physique chimie, Poterie;"
+        "HOUNKPE;Afi;afi.import@ecole.test;4100000101;3201234567890;non;Mathematiques, Physique chimie, Poterie;"
         "permanent;150000\n"
-        "AKAKPO;Bio;bio.import@ecole.test;2000000102;3201234567891;peut-être;;;\n"
+        "AKAKPO;Bio;bio.import@ecole.test;4100000102;3201234567891;peut-être;;;\n"
         "HOUNKPATIN;Serge;enseignant@lauriers.test;1000000011;3201234567892;oui;;vacataire;\n";
     auto plan = upload(school, "teacher-import", director, "profs.csv", csv).json();
     auto first = rowOf(plan, 2);
@@ -337,7 +338,7 @@ TEST(Imports, TeachersAttachedWithCoursesAndContract) {
     EXPECT_EQ(r.at("skippedErrors").as_int64(), 1);
     // No password was made up for the new account.
     auto signIn = server().call("POST", "/api/login", json(bj::object{{"username", "afi.import@ecole.test"},
-                                                                      {"password", "2000000101"}}));
+                                                                      {"password", "4100000101"}}));
     EXPECT_EQ(signIn.status, 401);
 }
 
