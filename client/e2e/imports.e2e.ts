@@ -12,8 +12,8 @@ test('student import with a guessed column corrected', async ({ page }) => {
   await page.getByRole('tab', { name: '2. Import des élèves' }).click();
   await expect(page.getByText('Étape 1 / 3')).toBeVisible();
 
-  // "Prenom" is guessed as prenoms, "Nom de l'élève" is not recognised: the user maps it to nom.
-  const csv = `Nom de l'élève;Prenom;Date de naissance;Classe\nIMPORT${tag};Aïcha;05/09/2013;6ème A\nIMPORT${tag};Bio;31/02/2013;6e A\n`;
+  // "Prenmos" is guessed as prenoms, "Famille" is not recognised: the user maps it to nom.
+  const csv = `Famille;Prenmos;Date de naissance;Classe\nIMPORT${tag};Aïcha;05/09/2013;6ème A\nIMPORT${tag};Bio;31/02/2013;6e A\n`;
   await page.getByTestId('import-file').setInputFiles({ name: 'eleves.csv', mimeType: 'text/csv', buffer: Buffer.from(csv, 'utf-8') });
   await expect(page.getByText('Étape 2 / 3')).toBeVisible();
   await expect(page.getByText('Colonnes de votre fichier')).toBeVisible();
@@ -21,7 +21,7 @@ test('student import with a guessed column corrected', async ({ page }) => {
   await expect(page.getByText('Colonnes indispensables encore absentes : nom')).toBeVisible();
   await expect(page.getByRole('button', { name: 'Importer les 0 élève(s) valide(s)' })).toBeDisabled();
 
-  await page.getByRole('combobox', { name: "Colonne pour Nom de l'élève" }).click();
+  await page.getByRole('combobox', { name: 'Colonne pour Famille' }).click();
   await page.getByRole('option', { name: 'nom', exact: true }).click();
   await expect(page.getByText('Colonnes indispensables encore absentes')).toBeHidden();
   await expect(page.getByTestId('import-row-2')).toContainText('OK');
@@ -36,8 +36,8 @@ test('student import with a guessed column corrected', async ({ page }) => {
   await page.getByRole('button', { name: 'Importer les 2 élève(s) valide(s)' }).click();
   await expect(page.getByText('Import terminé')).toBeVisible();
   await expect(page.getByText('Étape 3 / 3')).toBeVisible();
-  const created = page.locator('div', { has: page.getByText('Élèves créés', { exact: true }) }).last();
-  await expect(created).toContainText('2');
+  await expect(page.getByTestId('import-tile-created')).toHaveText('2Élèves créés');
+  await expect(page.getByTestId('import-tile-enrolled')).toHaveText('2Inscrits');
   await page.getByRole('button', { name: 'Nouvel import' }).click();
   await expect(page.getByText('Étape 1 / 3')).toBeVisible();
 });

@@ -404,7 +404,7 @@ function Report({ kind, result, onRestart }: { kind: ImportKind; result: ImportR
       <CardContent className="space-y-4">
         <div className="grid grid-cols-2 gap-3 sm:grid-cols-3">
           {REPORT_TILES[kind].map(([field, label]) => (
-            <div key={field} className="rounded-lg border border-slate-200 p-3 text-center">
+            <div key={field} className="rounded-lg border border-slate-200 p-3 text-center" data-testid={`import-tile-${field}`}>
               <div className="text-2xl font-bold text-brand">{Number(result[field] ?? 0)}</div>
               <div className="text-xs text-slate-600">{label}</div>
             </div>
