@@ -1,7 +1,7 @@
-import { useState } from 'react';
+import { useEffect, useState } from 'react';
 import { useQueryClient } from '@tanstack/react-query';
 import { Settings2 } from 'lucide-react';
-import { usePageTitle } from '@/core/navigation';
+import { documentTitleFor, usePageTitle, useWorkspace } from '@/core/navigation';
 import { DirectionPageFrame } from '@/core/context';
 import { Alert, Tabs, TabsContent, TabsList, TabsTrigger } from '@/shared/ui';
 import { ImportWorkflow } from '@/views/imports';
@@ -46,12 +46,24 @@ function Steps({ roles, initial, schoolId }: { roles: readonly string[]; initial
 
 export interface ConfigurationImportViewProps {
   initialStep: OnboardingStep;
+  /** Title of the page's header. */
+  headerTitle: string;
+  /** Title of the window, when it differs from the header's. */
   documentTitle: string;
 }
 
 /** "Configuration & import": classes in bulk, then the student, teacher and fee imports, as tabs. */
-export function ConfigurationImportView({ initialStep, documentTitle }: ConfigurationImportViewProps) {
-  usePageTitle(documentTitle);
+export function ConfigurationImportView({ initialStep, headerTitle, documentTitle }: ConfigurationImportViewProps) {
+  usePageTitle(headerTitle);
+  const workspace = useWorkspace();
+  useEffect(() => {
+    // Declared after the header's title, so the window's title set here is the last one.
+    const previous = document.title;
+    document.title = documentTitleFor(documentTitle, workspace);
+    return () => {
+      document.title = previous;
+    };
+  }, [documentTitle, workspace]);
   const qc = useQueryClient();
   return (
     <DirectionPageFrame label="Configuration & import" icon={Settings2} withYear={false} onSchoolChange={(id) => void qc.invalidateQueries({ queryKey: onboardingKeys.classrooms(id) })}>
