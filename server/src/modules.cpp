@@ -5,6 +5,7 @@
 #include "core/seed.hpp"
 #include "enrolment/routes.hpp"
 #include "grading/routes.hpp"
+#include "imports/routes.hpp"
 #include "payroll/routes.hpp"
 #include "pedagogy/routes.hpp"
 #include "public/routes.hpp"
@@ -34,6 +35,8 @@ constexpr Module kModules[] = {
     {"payroll", payroll::registerRoutes, payroll::seedDemo},
     // Programmes (covered by the demo sessions), exercises and punishments.
     {"teaching", pedagogy::registerTeachingRoutes, pedagogy::seedTeachingDemo},
+    // Imports write through the enrolment, staff and fee code; no demo data of their own.
+    {"imports", imports::registerRoutes, nullptr},
 };
 }  // namespace
 

@@ -2,7 +2,7 @@ import type { Workspace } from './rules';
 
 export type RouteFrame = 'guest' | Workspace;
 /** Folder of the view in views/. */
-export type ViewArea = 'session' | 'dashboard' | 'notifications' | 'profiles' | 'offline-queue' | 'enrolment' | 'pedagogy' | 'programmes' | 'exercises' | 'punishments' | 'sessions' | 'staff' | 'accounting' | 'summer' | 'settings';
+export type ViewArea = 'session' | 'dashboard' | 'notifications' | 'profiles' | 'offline-queue' | 'enrolment' | 'pedagogy' | 'programmes' | 'exercises' | 'punishments' | 'sessions' | 'staff' | 'accounting' | 'summer' | 'settings' | 'onboarding';
 export type RouteGateName = 'isDirector' | 'canLeadPedagogy';
 
 export interface RouteEntry {
@@ -34,10 +34,10 @@ export const routeTable: RouteEntry[] = [
   { path: '/inscriptions/:registrationId', view: 'RegistrationDetailPage', area: 'enrolment', frame: 'direction', title: 'Detail inscription' },
   { path: '/inscriptions-vacances', view: 'SummerCourseRegistrationsPage', area: 'summer', frame: 'direction', title: 'Inscriptions vacances' },
   { path: '/preinscriptions', view: 'PreRegistrationsPage', area: 'enrolment', frame: 'direction', title: 'Preinscriptions' },
-  { path: '/import-eleves', view: 'StudentImportPage', area: 'enrolment', frame: 'direction', title: 'Classes & import des élèves' },
-  { path: '/import-enseignants', view: 'TeacherImportPage', area: 'enrolment', frame: 'direction', title: 'Import des enseignants' },
+  { path: '/import-eleves', view: 'StudentImportPage', area: 'onboarding', frame: 'direction', title: 'Classes & import des élèves' },
+  { path: '/import-enseignants', view: 'TeacherImportPage', area: 'onboarding', frame: 'direction', title: 'Import des enseignants' },
   { path: '/parents', view: 'ParentsPage', area: 'enrolment', frame: 'direction', title: "Parents d'eleves" },
-  { path: '/import-frais', view: 'FeeImportPage', area: 'enrolment', frame: 'direction', title: 'Import des frais de scolarité' },
+  { path: '/import-frais', view: 'FeeImportPage', area: 'onboarding', frame: 'direction', title: 'Import des frais de scolarité' },
   { path: '/paiements', view: 'PaymentsHubPage', area: 'enrolment', frame: 'direction', title: 'Paiements' },
   { path: '/comptabilite', view: 'AccountingPage', area: 'accounting', frame: 'direction', title: 'Comptabilité' },
   { path: '/comptabilite/etats-de-salaires', view: 'PayrollStatementsPage', area: 'staff', frame: 'direction', title: 'États de salaires' },

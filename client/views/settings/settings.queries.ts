@@ -23,6 +23,8 @@ export const settingsKeys = {
   registrationSettings: (schoolId: string, yearId: string) => ['registration-settings', schoolId, yearId] as const,
   requiredDocuments: (schoolId: string, yearId: string) => ['required-documents', schoolId, yearId] as const,
   classroomFees: (schoolId: string, yearId: string) => ['classroom-fees', schoolId, yearId] as const,
+  /** Every year's fee grid of a school (refreshed by the fee import). */
+  classroomFeesOfSchool: (schoolId: string) => ['classroom-fees', schoolId] as const,
   /** Never written to disk (the answer concerns payment credentials). */
   paymentProviders: (schoolId: string) => ['school-payment-providers', schoolId] as const,
   bankAccounts: (schoolId: string) => ['bank-accounts', schoolId] as const,

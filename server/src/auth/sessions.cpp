@@ -67,6 +67,11 @@ void revokeAll(store::Connection& db, std::int64_t userId, std::int64_t now, con
     db.exec(kRevokeAll, {userId, now, exceptFamily});
 }
 
+void mailFirstPasswordLink(http::Context& ctx, std::int64_t userId) {
+    mailPasswordLink(ctx.db, ctx.services, userId, ctx.now, ctx.services.settings.setPasswordTtl, true,
+                     [&ctx](std::function<void()> f) { ctx.afterCommit(std::move(f)); });
+}
+
 void mailPasswordLink(store::Connection& db, Services& services, std::int64_t userId, std::int64_t now,
                       std::int64_t ttl, bool firstPassword,
                       const std::function<void(std::function<void()>)>& afterCommit) {

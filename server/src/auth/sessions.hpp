@@ -15,6 +15,8 @@ json::object open(http::Context& ctx, std::int64_t userId, std::optional<std::st
 // after the transaction commits. Earlier unused links of the user stop working.
 void mailPasswordLink(store::Connection& db, Services& services, std::int64_t userId, std::int64_t now,
                       std::int64_t ttl, bool firstPassword, const std::function<void(std::function<void()>)>& afterCommit);
+// The link of an account the request made without a password, mailed once the request commits.
+void mailFirstPasswordLink(http::Context& ctx, std::int64_t userId);
 
 // Sets a new password from a link; answers the user id, or throws 400 for an unknown, used or
 // expired link and 422 for a password that breaks the rules.

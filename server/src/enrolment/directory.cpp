@@ -285,11 +285,10 @@ http::Response createParent(http::Context& ctx) {
     if (!s) throw notFound(kNoStudent);
     auto parent = readParent(b);
     if (!parent) throw unprocessable("Le NPI doit contenir exactement 10 chiffres", "npiNumber");
-    auto linked = linkParent(ctx.db, s->integer(0), *parent, ctx.now);
+    auto linked = linkParent(ctx.db, ctx.schoolId(), s->integer(0), *parent, ctx.now);
     // A new account has no password: its owner chooses one through the mailed link.
     if (linked.created)
-        sessions::mailPasswordLink(ctx.db, ctx.services, linked.userId, ctx.now, ctx.services.settings.setPasswordTtl,
-                                   true, [&ctx](std::function<void()> f) { ctx.afterCommit(std::move(f)); });
+        sessions::mailFirstPasswordLink(ctx, linked.userId);
     return http::created(json::object{
         {"id", json::id(linked.userId)},
         {"message", std::string(linked.created ? "Parent enregistré et rattaché à " : "Parent existant rattaché à ") +

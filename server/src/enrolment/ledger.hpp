@@ -18,6 +18,17 @@ struct Installment {
     std::optional<std::string> dueDate;
 };
 
+// What a class costs for a year: the fees grid of the settings and the fee import write it alike.
+struct ClassFees {
+    std::int64_t registrationFee = 0, tuitionFee = 0;
+    std::vector<Installment> installments;  // numbered from 1; their sum is checked by the caller
+    bool firstMandatory = false;
+    std::string firstFor = "all";
+};
+// Replaces the class's fees and instalments for the year.
+void writeClassFees(store::Connection& db, std::int64_t classroomId, std::int64_t yearId, const ClassFees& f,
+                    std::int64_t now);
+
 struct RegistrationRef {
     std::int64_t id = 0, schoolId = 0, yearId = 0, classroomId = 0, studentId = 0;
     std::string status;

@@ -124,8 +124,7 @@ http::Response createRegistration(http::Context& ctx) {
     auto reg = enrol(ctx.db, schoolId, yearId, c->id, in, parent, ctx.userId(), ctx.now);
     // A parent account made here has no password: its owner chooses one through the mailed link.
     if (reg.newParentId)
-        sessions::mailPasswordLink(ctx.db, ctx.services, reg.newParentId, ctx.now, ctx.services.settings.setPasswordTtl,
-                                   true, [&ctx](std::function<void()> f) { ctx.afterCommit(std::move(f)); });
+        sessions::mailFirstPasswordLink(ctx, reg.newParentId);
     return http::created(json::object{{"id", json::id(reg.registrationId)},
                                       {"studentId", json::id(reg.studentId)},
                                       {"idNumber", reg.idNumber},

@@ -44,6 +44,9 @@ constexpr const char* kInsertRegistration =
     "sort_key) VALUES ($1, $2, $3, $4, 'active', $5, $6, $7, (SELECT search_key FROM students WHERE id = $4)) RETURNING id";
 constexpr const char* kUserByNpi = "SELECT id FROM users WHERE npi = $1";
 constexpr const char* kUserByEmail = "SELECT id FROM users WHERE email = $1";
+constexpr const char* kSchoolParentByPhone =
+    "SELECT u.id FROM users u JOIN student_parents sp ON sp.user_id = u.id JOIN students s ON s.id = sp.student_id "
+    "WHERE s.school_id = $1 AND u.phone = $2 ORDER BY u.id";
 constexpr const char* kInsertParent =
     "INSERT INTO users (email, npi, firstname, lastname, phone, password_hash, is_admin, created_at) "
     "VALUES ($1, $2, $3, $4, $5, NULL, 0, $6) RETURNING id";
@@ -128,17 +131,23 @@ std::optional<NewParent> readParent(const json::object& b) {
 }
 
 Enrolled enrol(store::Connection& db, std::int64_t schoolId, std::int64_t yearId, std::int64_t classroomId,
-               const NewStudent& s, const std::optional<NewParent>& parent, std::int64_t byUser, std::int64_t now) {
+               const NewStudent& s, const std::optional<NewParent>& parent, std::int64_t byUser, std::int64_t now,
+               OnRegistered onRegistered) {
     Enrolled out;
     auto identity = pedagogy::searchFold(s.lastname + "|" + s.firstname + "|" + s.birthAt);
     bool returning = false;
     if (auto found = db.one(kStudentByIdentity, {schoolId, identity})) {
         out.studentId = found->integer(0);
         out.idNumber = found->text(1);
-        if (db.one(kRegistered, {out.studentId, yearId})) throw conflict("Cet élève est déjà inscrit pour cette année.");
+        if (auto reg = db.one(kRegistered, {out.studentId, yearId})) {
+            if (onRegistered == OnRegistered::Refuse) throw conflict("Cet élève est déjà inscrit pour cette année.");
+            out.registrationId = reg->integer(0);
+            out.alreadyRegistered = true;
+        }
         returning = db.one(kEarlierRegistration, {out.studentId, yearId}).has_value();
         if (s.educmasterNumber) setEducmasterNumber(db, schoolId, out.studentId, s.educmasterNumber);
     } else {
+        out.studentCreated = true;
         if (s.educmasterNumber) requireFreeNumber(db, schoolId, *s.educmasterNumber, 0);
         char buf[32];
         std::snprintf(buf, sizeof buf, "MAT-%06lld", static_cast<long long>(nextCounter(db, schoolId, "matricule")));
@@ -151,22 +160,27 @@ Enrolled enrol(store::Connection& db, std::int64_t schoolId, std::int64_t yearId
                 .integer(0);
         });
     }
-    out.registrationId = db.query(kInsertRegistration, {schoolId, yearId, classroomId, out.studentId,
+    if (!out.alreadyRegistered)
+        out.registrationId = db.query(kInsertRegistration, {schoolId, yearId, classroomId, out.studentId,
                                                         std::int64_t{returning ? 0 : 1}, byUser ? store::Param{byUser} : store::Param{nullptr}, now})
                              .first()
                              .integer(0);
     if (parent) {
-        auto linked = linkParent(db, out.studentId, *parent, now);
+        auto linked = linkParent(db, schoolId, out.studentId, *parent, now);
+        out.parentCreated = linked.created;
+        out.parentFound = !linked.created;
         if (linked.created) out.newParentId = linked.userId;
     }
     return out;
 }
 
-LinkedParent linkParent(store::Connection& db, std::int64_t studentId, const NewParent& parent, std::int64_t now) {
+LinkedParent linkParent(store::Connection& db, std::int64_t schoolId, std::int64_t studentId, const NewParent& parent,
+                        std::int64_t now) {
     LinkedParent out;
-    auto found = parent.npi     ? db.one(kUserByNpi, {*parent.npi})
-                 : parent.email ? db.one(kUserByEmail, {*parent.email})
-                                : std::nullopt;
+    std::optional<store::Row> found;
+    if (parent.npi) found = db.one(kUserByNpi, {*parent.npi});
+    else if (parent.email) found = db.one(kUserByEmail, {*parent.email});
+    else if (!parent.phone.empty()) found = db.one(kSchoolParentByPhone, {schoolId, parent.phone});
     if (found) {
         out.userId = found->integer(0);
     } else {

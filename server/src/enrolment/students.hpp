@@ -15,7 +15,9 @@ struct NewStudent {
     std::optional<std::string> phone, educmasterNumber;
 };
 struct NewParent {
-    std::optional<std::string> npi;  // none for a parent known only by his contact details
+    // Found by NPI, else by e-mail, else by phone among the school's parents: `npi` is absent when the
+    // e-mail or the phone names him (registration requests, imports).
+    std::optional<std::string> npi;
     std::string firstname, lastname, phone;
     std::optional<std::string> email;
     bool hasSmartphone = false;
@@ -24,27 +26,34 @@ struct Enrolled {
     std::int64_t registrationId = 0, studentId = 0;
     std::string idNumber;
     std::int64_t newParentId = 0;  // an account made for the parent: the caller mails him a set-password link
+    bool studentCreated = false;
+    bool alreadyRegistered = false;  // only with OnRegistered::Keep
+    bool parentCreated = false, parentFound = false;
 };
 struct LinkedParent {
     std::int64_t userId = 0;
     bool created = false;  // a new account, without a usable password
 };
+// What to do with a student already registered for the year: refuse (409), or keep his registration.
+enum class OnRegistered { Refuse, Keep };
 
 // Read and check the body fields (422 with the field's French message).
 NewStudent readNewStudent(const json::object& b);
 std::optional<NewParent> readParent(const json::object& b);  // none when the body has no `npiNumber`
 
 // Finds the school's student with the same identity or creates him (with a matriculation number),
-// links the parent (found by NPI, else, without NPI, by e-mail; otherwise created without a usable
-// password) and registers the
-// student in the class for the year. 409 when he is already registered that year.
+// links the parent (see linkParent) and registers the student in the class for the year. 409 when he is
+// already registered that year, unless `onRegistered` keeps that registration (the parent is still linked).
 Enrolled enrol(store::Connection& db, std::int64_t schoolId, std::int64_t yearId, std::int64_t classroomId,
-               const NewStudent& s, const std::optional<NewParent>& parent, std::int64_t byUser, std::int64_t now);
+               const NewStudent& s, const std::optional<NewParent>& parent, std::int64_t byUser, std::int64_t now,
+               OnRegistered onRegistered = OnRegistered::Refuse);
 
-// Links the parent to the student: the account with this NPI, else a new one without a usable
-// password (its e-mail dropped when another account has it). The caller mails a new account its
-// set-password link (`sessions::mailPasswordLink`).
-LinkedParent linkParent(store::Connection& db, std::int64_t studentId, const NewParent& parent, std::int64_t now);
+// Links the parent to the student: the account with this NPI, else (without NPI) with this e-mail, else
+// one of the school's parents with this phone; otherwise a new account without a usable password (its
+// e-mail dropped when another account has it). The caller mails a new account its set-password link
+// (`sessions::mailPasswordLink`).
+LinkedParent linkParent(store::Connection& db, std::int64_t schoolId, std::int64_t studentId, const NewParent& parent,
+                        std::int64_t now);
 
 // An Educmaster number names one student of a school: 409 "Ce numéro Educmaster est déjà attribué à un
 // autre élève de l'école." when another student of the school (not `studentId`) has it.

@@ -221,9 +221,11 @@ Enrolment enrolTeacher(http::Context& ctx, std::int64_t schoolId, std::int64_t y
     for (auto course : coursesNamedIn(db, in.subjects, &e.unknownSubjects)) db.exec(kKeepCourse, {e.membershipId, course});
     auto school = schoolName(db, schoolId);
     if (e.isNewUser) {
-        // No password is ever made up for the teacher: he chooses one through the mailed link.
+        // No password is ever made up for the teacher: he chooses one through the mailed link (imports too).
         sessions::mailPasswordLink(db, ctx.services, e.userId, ctx.now, ctx.services.settings.setPasswordTtl, true,
                                    [&ctx](std::function<void()> f) { ctx.afterCommit(std::move(f)); });
+    } else if (in.quiet) {
+        // An import does not tell an existing account's owner by mail.
     } else if (auto owner = db.one(kAccountOwner, {e.userId}); owner && !owner->text(1).empty() &&
                                                                !(in.ownerAsked && owner->text(1) == in.email)) {
         // The school chose this account itself: its owner hears of it from the address he signs in with.

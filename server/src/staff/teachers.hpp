@@ -42,6 +42,9 @@ struct TeacherInput {
     // The person asked to join (an application): no separate notice when his application's e-mail is
     // the account's own.
     bool ownerAsked = false;
+    // Added by a spreadsheet import: a new account still gets its set-password link, the owner of an
+    // existing one is not told by mail.
+    bool quiet = false;
 };
 
 struct Enrolment {

@@ -165,8 +165,7 @@ http::Response updateTeacher(http::Context& ctx) {
     ctx.db.exec(kUpdateUser, {userId, firstname, lastname, email, phone});
     // A corrected address gets a fresh link to choose the password; links sent to the old one close.
     if (emailChanged && u->boolean(7))
-        sessions::mailPasswordLink(ctx.db, ctx.services, userId, ctx.now, ctx.services.settings.setPasswordTtl, true,
-                                   [&ctx](std::function<void()> f) { ctx.afterCommit(std::move(f)); });
+        sessions::mailFirstPasswordLink(ctx, userId);
     auto year = currentYear(ctx.db);
     return http::ok(json::object{{"message", "Informations mises à jour avec succès"},
                                  {"teacher", teacherJson(ctx.db, membershipId, year.id)}});

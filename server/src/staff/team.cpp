@@ -177,8 +177,7 @@ std::optional<std::string> addMember(http::Context& ctx, const json::object& m) 
     access::grantSchoolRoles(ctx.db, userId, schoolId, roles, ctx.now);
     // No password is made up: the new member chooses his through the mailed link.
     if (created)
-        sessions::mailPasswordLink(ctx.db, ctx.services, userId, ctx.now, ctx.services.settings.setPasswordTtl, true,
-                                   [&ctx](std::function<void()> f) { ctx.afterCommit(std::move(f)); });
+        sessions::mailFirstPasswordLink(ctx, userId);
     welcome(ctx, userId, schoolId, roles);
     return std::nullopt;
 }

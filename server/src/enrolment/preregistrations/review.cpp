@@ -5,6 +5,7 @@
 // States: pending -> approved (approve) or rejected (reject); approved without registration ->
 // approved with registration (enroll, register-payment). Every decision reads the request under a
 // lock and checks its state again (409 when it moved: a queued write may arrive late).
+#include "auth/sessions.hpp"
 #include "common/errors.hpp"
 #include "common/money.hpp"
 #include "core/notifications.hpp"
@@ -230,6 +231,7 @@ Enrolled enrolRequest(http::Context& ctx, const Request& p) {
     NewStudent s{p.firstname, p.lastname, p.birthAt, p.birthIn, p.phone, std::nullopt};
     NewParent parent{std::nullopt, p.parentFirstname, p.parentLastname, p.parentPhone, p.parentEmail, false};
     auto out = enrol(ctx.db, p.schoolId, p.yearId, *p.classroomId, s, parent, ctx.userId(), ctx.now);
+    if (out.newParentId) sessions::mailFirstPasswordLink(ctx, out.newParentId);
     ctx.db.exec(kSetRegistration, {p.id, out.registrationId, out.studentId});
     return out;
 }
@@ -261,7 +263,9 @@ http::Response approve(http::Context& ctx) {
         p.classroomId = classroomId;
         NewStudent s{p.firstname, p.lastname, p.birthAt, p.birthIn, p.phone, std::nullopt};
         NewParent parent{std::nullopt, p.parentFirstname, p.parentLastname, p.parentPhone, p.parentEmail, false};
-        registrationId = enrol(ctx.db, p.schoolId, p.yearId, *classroomId, s, parent, ctx.userId(), ctx.now).registrationId;
+        auto enrolled = enrol(ctx.db, p.schoolId, p.yearId, *classroomId, s, parent, ctx.userId(), ctx.now);
+        if (enrolled.newParentId) sessions::mailFirstPasswordLink(ctx, enrolled.newParentId);
+        registrationId = enrolled.registrationId;
     }
     auto done = ctx.db.exec(kApprove, {p.id, *classroomId, match ? store::Param{*match} : store::Param{nullptr},
                                        registrationId ? store::Param{*registrationId} : store::Param{nullptr}, ctx.now,

@@ -10,14 +10,6 @@
 namespace norbela::enrolment {
 namespace {
 
-constexpr const char* kClassroomsWithFees =
-    "SELECT c.id, c.full_name, c.level, f.registration_fee, f.tuition_fee, f.first_installment_mandatory, "
-    "f.first_installment_for, l.cycle FROM classrooms c JOIN class_levels l ON l.code = c.level "
-    "LEFT JOIN classroom_fees f ON f.classroom_id = c.id AND f.year_id = $2 "
-    "WHERE c.school_id = $1 ORDER BY c.sort_key, c.id";
-constexpr const char* kInstallmentsOfSchool =
-    "SELECT i.classroom_id, i.number, i.amount, i.label, i.due_date FROM classroom_installments i "
-    "JOIN classrooms c ON c.id = i.classroom_id WHERE c.school_id = $1 AND i.year_id = $2 ORDER BY i.classroom_id, i.number";
 constexpr const char* kUpsertFee =
     "INSERT INTO classroom_fees (classroom_id, year_id, registration_fee, tuition_fee, first_installment_mandatory, "
     "first_installment_for, updated_at) VALUES ($1, $2, $3, $4, $5, $6, $7) "
@@ -28,6 +20,15 @@ constexpr const char* kClearInstallments = "DELETE FROM classroom_installments W
 constexpr const char* kInsertInstallment =
     "INSERT INTO classroom_installments (classroom_id, year_id, number, amount, label, due_date) "
     "VALUES ($1, $2, $3, $4, $5, $6)";
+
+constexpr const char* kClassroomsWithFees =
+    "SELECT c.id, c.full_name, c.level, f.registration_fee, f.tuition_fee, f.first_installment_mandatory, "
+    "f.first_installment_for, l.cycle FROM classrooms c JOIN class_levels l ON l.code = c.level "
+    "LEFT JOIN classroom_fees f ON f.classroom_id = c.id AND f.year_id = $2 "
+    "WHERE c.school_id = $1 ORDER BY c.sort_key, c.id";
+constexpr const char* kInstallmentsOfSchool =
+    "SELECT i.classroom_id, i.number, i.amount, i.label, i.due_date FROM classroom_installments i "
+    "JOIN classrooms c ON c.id = i.classroom_id WHERE c.school_id = $1 AND i.year_id = $2 ORDER BY i.classroom_id, i.number";
 
 http::Response listFees(http::Context& ctx) {
     auto schoolId = ctx.schoolId();
@@ -141,18 +142,24 @@ http::Response saveFees(http::Context& ctx) {
     std::vector<FeeRow> rows;
     for (const auto& v : fees->value().as_array()) rows.push_back(readFeeRow(ctx, schoolId, v));
     checkInstallmentSums(rows);
-    for (const auto& row : rows) {
-        ctx.db.exec(kUpsertFee, {row.classroomId, yearId, row.registrationFee, row.tuitionFee,
-                                 std::int64_t{row.firstMandatory}, row.firstFor, ctx.now});
-        ctx.db.exec(kClearInstallments, {row.classroomId, yearId});
-        for (const auto& i : row.installments)
-            ctx.db.exec(kInsertInstallment, {row.classroomId, yearId, std::int64_t{i.number}, i.amount, i.label,
-                                             store::optText(i.dueDate)});
-    }
+    for (const auto& row : rows)
+        writeClassFees(ctx.db, row.classroomId, yearId,
+                       ClassFees{row.registrationFee, row.tuitionFee, row.installments, row.firstMandatory, row.firstFor},
+                       ctx.now);
     return http::ok(json::object{{"message", "Frais enregistrés."}, {"saved", static_cast<std::int64_t>(rows.size())}});
 }
 
 }  // namespace
+
+void writeClassFees(store::Connection& db, std::int64_t classroomId, std::int64_t yearId, const ClassFees& f,
+                    std::int64_t now) {
+    db.exec(kUpsertFee, {classroomId, yearId, f.registrationFee, f.tuitionFee, std::int64_t{f.firstMandatory},
+                         f.firstFor, now});
+    db.exec(kClearInstallments, {classroomId, yearId});
+    for (const auto& i : f.installments)
+        db.exec(kInsertInstallment,
+                {classroomId, yearId, std::int64_t{i.number}, i.amount, i.label, store::optText(i.dueDate)});
+}
 
 void registerFeeRoutes(http::Router& r) {
     r.get("/api/schools/{schoolId}/classroom-fees", http::schoolRoles("schoolId", kFeesReadRoles), listFees);

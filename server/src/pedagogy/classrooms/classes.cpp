@@ -63,11 +63,11 @@ http::Response listClassrooms(http::Context& ctx) {
 
 // Checks level, series and section; `current` is the class being edited (its series stays valid
 // while its level is unchanged, even if the school no longer offers it).
-ClassFields readClassFields(http::Context& ctx, std::int64_t schoolId, const std::optional<store::Row>& current) {
-    const auto& b = ctx.body();
+ClassFields readClassFields(store::Connection& db, const json::object& b, std::int64_t schoolId,
+                            const std::optional<store::Row>& current) {
     auto levelCode = json::optString(b, "level");
     if (!levelCode || levelCode->empty()) throw unprocessable("Le niveau est requis.", "level");
-    auto lr = ctx.db.one(kLevel, {*levelCode});
+    auto lr = db.one(kLevel, {*levelCode});
     if (!lr) throw unprocessable("Niveau inconnu : " + *levelCode + ".", "level");
     ClassFields f{levelFrom(*lr), std::nullopt, std::nullopt};
     auto series = json::optString(b, "series");
@@ -79,14 +79,14 @@ ClassFields readClassFields(http::Context& ctx, std::int64_t schoolId, const std
     if (!f.level.requiresSeries) return f;  // a level without series always stores none
     if (!series) throw unprocessable("La série / filière est requise pour ce niveau.", "series");
     bool keptFromBefore = current && current->optText(3) == series && current->text(2) == f.level.code;
-    auto all = catalogue(ctx.db);
+    auto all = catalogue(db);
     auto it = std::find_if(all.begin(), all.end(), [&](const Series& s) { return s.code == *series; });
     if (it == all.end()) throw unprocessable("Série / filière inconnue : " + *series + ".", "series");
     if (!keptFromBefore) {
         if (!it->levels.empty() && std::find(it->levels.begin(), it->levels.end(), f.level.code) == it->levels.end())
             throw unprocessable("La série / filière " + *series + " ne s'applique pas au niveau " + f.level.label + ".",
                                 "series");
-        if (!enabledSeries(ctx.db, schoolId, all).count(*series))
+        if (!enabledSeries(db, schoolId, all).count(*series))
             throw unprocessable("La série / filière " + *series +
                                     " n'est pas proposée par l'école. Activez-la dans Paramètres → Séries / Filières.",
                                 "series");
@@ -103,7 +103,7 @@ void refuseDuplicate(http::Context& ctx, std::int64_t schoolId, const ClassField
 
 http::Response createClassroom(http::Context& ctx) {
     auto schoolId = ctx.schoolId();
-    auto f = readClassFields(ctx, schoolId, std::nullopt);
+    auto f = readClassFields(ctx.db, ctx.body(), schoolId, std::nullopt);
     auto n = namesOf(f);
     refuseDuplicate(ctx, schoolId, f, 0, n);
     auto id = ctx.db.query(kInsertClassroom, {schoolId, f.level.code, store::optText(f.series),
@@ -113,10 +113,44 @@ http::Response createClassroom(http::Context& ctx) {
     return http::created(classroomJson(ctx.db, id));
 }
 
+// Several classes at once (a school's first set-up): each draft is checked and created on its own, in
+// order; one that exists already (or was made earlier in the list) is skipped, one that breaks a rule
+// is reported, and the others are created all the same.
+http::Response createClassroomsBulk(http::Context& ctx) {
+    auto schoolId = ctx.schoolId();
+    const auto& b = ctx.body();
+    auto list = b.if_contains("classrooms");
+    if (!list || !list->is_array()) throw unprocessable("La liste « classrooms » est requise.", "classrooms");
+    if (list->as_array().size() > 200) throw unprocessable("Au plus 200 classes à la fois.", "classrooms");
+    std::int64_t created = 0;
+    json::array skipped, errors;
+    for (const auto& v : list->as_array()) {
+        if (!v.is_object()) throw badRequest("Chaque classe doit être un objet.", "classrooms");
+        ClassFields f;
+        try {
+            f = readClassFields(ctx.db, v.as_object(), schoolId, std::nullopt);
+        } catch (const ApiError& e) {
+            if (e.status() != 422) throw;
+            auto level = json::optString(v.as_object(), "level").value_or("");
+            errors.push_back(json::object{{"level", level}, {"message", e.what()}});
+            continue;
+        }
+        auto n = namesOf(f);
+        if (ctx.db.one(kSameIdentity, {schoolId, f.level.code, f.series.value_or(""), f.section.value_or(""), 0})) {
+            skipped.push_back(json::value(n.fullName));
+            continue;
+        }
+        ctx.db.exec(kInsertClassroom, {schoolId, f.level.code, store::optText(f.series), store::optText(f.section),
+                                       n.name, n.fullName, n.sortKey, ctx.now});
+        ++created;
+    }
+    return http::ok(json::object{{"createdCount", created}, {"skipped", skipped}, {"errors", errors}});
+}
+
 http::Response updateClassroom(http::Context& ctx) {
     auto c = classroomOfPath(ctx);
     auto current = ctx.db.one(kClassroomById, {c.id});
-    auto f = readClassFields(ctx, c.schoolId, current);
+    auto f = readClassFields(ctx.db, ctx.body(), c.schoolId, current);
     auto n = namesOf(f);
     refuseDuplicate(ctx, c.schoolId, f, c.id, n);
     ctx.db.exec(kUpdateClassroom, {c.id, f.level.code, store::optText(f.series), store::optText(f.section), n.name,
@@ -184,6 +218,9 @@ void registerClassRoutes(http::Router& r) {
     };
     r.get("/api/schools/{schoolId}/classrooms", http::schoolRoles("schoolId", kClassReadRoles), listClassrooms);
     r.post("/api/schools/{schoolId}/classrooms", http::schoolRoles("schoolId", kClassWriteRoles), createClassroom);
+    // The first set-up of a school, by its direction.
+    r.post("/api/schools/{schoolId}/classrooms/bulk", http::schoolRoles("schoolId", access::DirectionRoles),
+           createClassroomsBulk);
     r.patch("/api/classrooms/{id}", classroom(kClassWriteRoles), updateClassroom);
     r.del("/api/classrooms/{id}", classroom(kClassWriteRoles), deleteClassroom);
 }

@@ -1,0 +1,2 @@
+// Pieces of the enrolment screens that other areas use.
+export { enrolmentKeys } from './enrolment.keys';
