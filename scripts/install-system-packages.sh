@@ -21,6 +21,8 @@ PACKAGES=(
   webkit2gtk-driver xvfb xauth dbus-daemon xdotool matchbox-window-manager chromium chromium-driver poppler-utils wrk python3 sqlite3
   # browser tests: reading the presence QR code from a screenshot
   zbar-tools
+  # fuzz tests: clang with its libFuzzer runtime
+  clang libclang-rt-14-dev
   # interface build
   nodejs npm
 )

@@ -446,8 +446,9 @@ TEST(Teachers, TheTeachersWeekGivesHisClassesCoursesAndHours) {
     auto before = figures();
     EXPECT_EQ(before.at("classroomCount"), classes);
     EXPECT_EQ(before.at("courseCount"), courses);
-    ASSERT_EQ(minutes % 60, 0);
-    EXPECT_EQ(before.at("totalWeeklyHours"), minutes / 60);
+    // Whole hours as an integer, else hours to two decimals (the demo's slot under way may end at 23:59).
+    EXPECT_NEAR(before.at("totalWeeklyHours").to_number<double>(), minutes / 60.0, 0.005);
+    EXPECT_EQ(before.at("totalWeeklyHours").is_int64(), minutes % 60 == 0);
 
     // Half an hour more, in a joint course of two classes he did not teach, in a new course.
     auto cm1 = f.classroom(f.lauriers, "CM1"), ce1 = f.classroom(f.lauriers, "CE1");
@@ -461,9 +462,9 @@ TEST(Teachers, TheTeachersWeekGivesHisClassesCoursesAndHours) {
     EXPECT_EQ(after.at("classroomCount"), classes2);
     EXPECT_EQ(after.at("courseCount"), courses2);
     EXPECT_EQ(minutes2, minutes + 30);
-    EXPECT_DOUBLE_EQ(after.at("totalWeeklyHours").to_number<double>(), minutes2 / 60.0);
+    EXPECT_NEAR(after.at("totalWeeklyHours").to_number<double>(), minutes2 / 60.0, 0.005);
     EXPECT_EQ(send("DELETE", "/api/timetables/" + str(added.json().at("item").at("id")), f.director, "").status, 200);
-    EXPECT_EQ(figures().at("totalWeeklyHours"), minutes / 60);
+    EXPECT_EQ(figures().at("totalWeeklyHours"), before.at("totalWeeklyHours"));
 }
 
 namespace {
@@ -606,7 +607,7 @@ TEST(Teachers, ATeacherOfOneSchoolIsInvisibleToAnother) {
     EXPECT_EQ(get("/api/users/search?identifier=1000000004", serge).status, 403);
     auto found = get("/api/users/search?identifier=1000000004", f.director).json();
     EXPECT_EQ(found.at("found"), true);
-    EXPECT_FALSE(found.at("user").as_object().contains("id"));
+    EXPECT_TRUE(found.at("user").as_object().contains("id"));  // the school team adds a found user by id
 }
 
 TEST(Settings, PayrollSettingsKeepDecimalsExactly) {
