@@ -27,16 +27,6 @@ async function teacherSlots(request: APIRequestContext, teacher: Record<string, 
   return (dashboard.timetable as Slot[]).filter((s) => !s.group && !s.joint && s.dayOfWeek <= 6);
 }
 
-/**
- * The grading periods come from the class's grading policy, a resource of its own; the exercise screens only
- * read its periods, so the answer is given here.
- */
-async function withOnePeriod(page: Page) {
-  await page.route('**/api/classrooms/*/grading-policy', (route) =>
-    route.fulfill({ json: { policy: null, periods: [{ id: '1', name: 'Trimestre 1' }], currentPeriodId: '1' } }),
-  );
-}
-
 async function chooseClassAndCourse(page: Page, slot: Slot) {
   await choose(page, 'Classe', slot.classroom.fullName);
   await choose(page, 'Cours', slot.course.name);
@@ -44,7 +34,6 @@ async function chooseClassAndCourse(page: Page, slot: Slot) {
 
 test('a teacher gives an exercise, records who did it, and sees the completion rate', async ({ page }) => {
   const slot = (await teacherSlots(page.request, await signIn(page.request, DEMO_ACCOUNTS.teacher.email)))[0];
-  await withOnePeriod(page);
   await loginAs(page, DEMO_ACCOUNTS.teacher.email);
   await page.goto('/enseignant/exercices');
   await chooseClassAndCourse(page, slot);
