@@ -39,16 +39,22 @@ constexpr const char* kRegistrationKeptCounts =
     "AND (CAST($4 AS TEXT) IS NULL OR k.classroom_id IN "
     "(SELECT lc.id FROM classrooms lc WHERE lc.school_id = $1 AND lc.level = $4)) "
     "GROUP BY k.status";
-constexpr const char* kRegistrationPage =
-    "SELECT r.id, s.id, s.lastname, s.firstname, s.id_number, s.educmaster_number, c.id, c.full_name, c.level, "
-    "r.status, r.has_custom_schedule, COALESCE(f.registration_fee, 0), COALESCE(f.tuition_fee, 0), "
-    "COALESCE((SELECT SUM(p.amount) FROM fee_payments p WHERE p.registration_id = r.id AND p.status = 'completed'), 0) "
-    "FROM (SELECT r0.id FROM registrations r0 WHERE " REGISTRATION_LIST_FILTER
-    "AND (CAST($6 AS TEXT) IS NULL OR r0.status = $6) ORDER BY r0.sort_key, r0.id LIMIT $7 OFFSET $8) page "
-    "JOIN registrations r ON r.id = page.id JOIN students s ON s.id = r.student_id "
-    "JOIN classrooms c ON c.id = r.classroom_id "
-    "LEFT JOIN classroom_fees f ON f.classroom_id = r.classroom_id AND f.year_id = r.year_id "
-    "ORDER BY r.sort_key, r.id";
+// A page's ids are read from the nearer end of the list: a deep page walks the index backwards from
+// the last row instead of skipping every row before it. The rows are then sorted forwards.
+#define REGISTRATION_PAGE(DIRECTION)                                                                              \
+    "SELECT r.id, s.id, s.lastname, s.firstname, s.id_number, s.educmaster_number, c.id, c.full_name, c.level, "   \
+    "r.status, r.has_custom_schedule, COALESCE(f.registration_fee, 0), COALESCE(f.tuition_fee, 0), "               \
+    "COALESCE((SELECT SUM(p.amount) FROM fee_payments p WHERE p.registration_id = r.id AND p.status = 'completed'), 0) " \
+    "FROM (SELECT r0.id FROM registrations r0 WHERE " REGISTRATION_LIST_FILTER                                    \
+    "AND (CAST($6 AS TEXT) IS NULL OR r0.status = $6) ORDER BY r0.sort_key " DIRECTION ", r0.id " DIRECTION      \
+    " LIMIT $7 OFFSET $8) page "                                                                                   \
+    "JOIN registrations r ON r.id = page.id JOIN students s ON s.id = r.student_id "                              \
+    "JOIN classrooms c ON c.id = r.classroom_id "                                                                  \
+    "LEFT JOIN classroom_fees f ON f.classroom_id = r.classroom_id AND f.year_id = r.year_id "                    \
+    "ORDER BY r.sort_key, r.id"
+constexpr const char* kRegistrationPage = REGISTRATION_PAGE("ASC");
+constexpr const char* kRegistrationPageFromEnd = REGISTRATION_PAGE("DESC");
+#undef REGISTRATION_PAGE
 #undef REGISTRATION_LIST_FILTER
 
 json::object registrationListItem(const store::Row& r, std::int64_t yearId) {
@@ -102,11 +108,20 @@ http::Response listRegistrations(http::Context& ctx) {
         total = n && n->is_int64() ? n->as_int64() : 0;
     }
 
+    // A page in the second half is counted from the end: the rows after it are skipped instead.
+    std::int64_t limit = page.limit, offset = page.offset();
+    bool fromEnd = offset < total && offset > total / 2;
+    if (fromEnd) {
+        auto after = total - offset - limit;
+        limit = after < 0 ? total - offset : limit;
+        offset = after < 0 ? 0 : after;
+    }
     params.push_back(status);
-    params.push_back(std::int64_t{page.limit});
-    params.push_back(std::int64_t{page.offset()});
+    params.push_back(limit);
+    params.push_back(offset);
     json::array items;
-    for (const auto& r : ctx.db.query(kRegistrationPage, params).rows) items.push_back(registrationListItem(r, yearId));
+    for (const auto& r : ctx.db.query(fromEnd ? kRegistrationPageFromEnd : kRegistrationPage, params).rows)
+        items.push_back(registrationListItem(r, yearId));
     auto answer = paging::answer(std::move(items), total, page);
     answer["statusCounts"] = counts;
     return http::ok(answer);
