@@ -2,10 +2,23 @@
 
 #include <ctime>
 
+#include "common/json.hpp"
 #include "common/time.hpp"
 #include "http/html.hpp"
 
 namespace norbela::html {
+
+SubmittedForm splitSubmittedForm(const std::vector<uploads::Part>& parts) {
+    SubmittedForm out;
+    for (const auto& p : parts) {
+        if (p.name.rfind("document_", 0) == 0) {
+            if (!p.data.empty()) out.files[p.name] = &p;
+        } else if (p.data.size() <= 4000) {
+            out.fields[p.name] = json::trim(p.data);
+        }
+    }
+    return out;
+}
 namespace {
 
 const char* kStyle =

@@ -10,11 +10,20 @@
 #include <vector>
 
 #include "http/message.hpp"
+#include "http/uploads.hpp"
 
 namespace norbela::html {
 
 // What a visitor typed, by field name (re-shown after a refusal).
 using FormFields = std::map<std::string, std::string>;
+
+// A submitted form: its text fields (trimmed; longer than 4,000 bytes left out) and its non-empty
+// `document_*` files, pointing into the parts they were read from.
+struct SubmittedForm {
+    FormFields fields;
+    std::map<std::string, const uploads::Part*> files;
+};
+SubmittedForm splitSubmittedForm(const std::vector<uploads::Part>& parts);
 
 // A whole page: the header with `heading` and `subtitle`, `inner` (already HTML), the footer line.
 std::string formPage(const std::string& title, const std::string& heading, const std::string& subtitle,

@@ -183,21 +183,15 @@ http::Response submit(http::Context& ctx) {
         return simplePage(e.status(), "Norbela", "Recrutement", html::escape(e.what()), "error");
     }
     if (o.closedReason) return simplePage(403, o.schoolName, "Recrutement", html::escape(*o.closedReason));
-    Fields fields;
-    std::map<std::string, const uploads::Part*> files;
     std::vector<uploads::Part> parts;
     try {
         parts = uploads::parseMultipart(ctx.req);
     } catch (const ApiError& e) {
         return html::formAnswer(400, formPage(o, {}, std::string(e.what()) + " Veuillez le remplir à nouveau."));
     }
-    for (const auto& p : parts) {
-        if (p.name.rfind("document_", 0) == 0) {
-            if (!p.data.empty()) files[p.name] = &p;
-        } else if (p.data.size() <= 4000) {
-            fields[p.name] = json::trim(p.data);
-        }
-    }
+    auto form = html::splitSubmittedForm(parts);
+    auto& fields = form.fields;
+    const auto& files = form.files;
     // The same checks as the direction's wizard, through the same reader.
     json::object body;
     for (const char* f : {"firstname", "lastname", "email", "phone", "npi", "birthDate", "gender", "address",

@@ -217,21 +217,15 @@ http::Response submit(http::Context& ctx) {
         return message(e.status(), "Norbela", "Inscription", html::escape(e.what()), "error");
     }
     if (o.closedReason) return message(403, o.schoolName, "Inscription", html::escape(*o.closedReason));
-    html::FormFields fields;
-    std::map<std::string, const uploads::Part*> files;
     std::vector<uploads::Part> parts;
     try {
         parts = uploads::parseMultipart(ctx.req);
     } catch (const ApiError& e) {
         return html::formAnswer(400, formPage(o, {}, std::string(e.what()) + " Veuillez le remplir à nouveau."));
     }
-    for (const auto& p : parts) {
-        if (p.name.rfind("document_", 0) == 0) {
-            if (!p.data.empty()) files[p.name] = &p;
-        } else if (p.data.size() <= 4000) {
-            fields[p.name] = json::trim(p.data);
-        }
-    }
+    auto form = html::splitSubmittedForm(parts);
+    auto& fields = form.fields;
+    const auto& files = form.files;
     NewStudent student;
     std::string parentLast, parentFirst, phone;
     std::optional<std::string> email, gender;
