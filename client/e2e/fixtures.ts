@@ -118,11 +118,12 @@ export function readQueue(page: Page): Promise<Array<{ id: string; endpoint: str
 
 /** Signs out by forgetting the session in the page (the sign-out buttons belong to the workspace frames). */
 export async function forgetSession(page: Page) {
+  // The keys are removed from a plain file of the same origin, where the application is not running: a
+  // running application would notice the missing session half-way (a call refused, then its own move to the
+  // sign-in screen) and cut short the test's next navigation.
+  await page.goto('/logo-norbela.png');
   await page.evaluate(() => {
     for (const s of [localStorage, sessionStorage]) for (const k of ['auth', 'jwt_token', 'refresh_token']) s.removeItem(k);
     localStorage.removeItem('auth_storage');
   });
-  // The application still running would notice the missing session and go to the sign-in screen on its
-  // own, which could cut short the test's next navigation: it is left at once.
-  await page.goto('about:blank');
 }
