@@ -1,5 +1,6 @@
 #include "modules.hpp"
 
+#include "accounting/routes.hpp"
 #include "auth/routes.hpp"
 #include "core/routes.hpp"
 #include "core/seed.hpp"
@@ -35,6 +36,8 @@ constexpr Module kModules[] = {
     {"payroll", payroll::registerRoutes, payroll::seedDemo},
     // Programmes (covered by the demo sessions), exercises and punishments.
     {"teaching", pedagogy::registerTeachingRoutes, pedagogy::seedTeachingDemo},
+    // Clients, suppliers, donors and employees: the directory the accounting books name.
+    {"accounting", accounting::registerRoutes, accounting::seedDemo},
     // Imports write through the enrolment, staff and fee code; no demo data of their own.
     {"imports", imports::registerRoutes, nullptr},
 };

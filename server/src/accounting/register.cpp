@@ -1,0 +1,11 @@
+// Every route of the accounting module.
+#include "accounting/routes.hpp"
+
+namespace norbela::accounting {
+void registerRoutes(http::Router& r, const Settings&) {
+    registerCatalogueRoutes(r);
+    registerPartyRoutes(r);
+    registerBeneficiaryRoutes(r);
+    registerAttachmentRoutes(r);
+}
+}  // namespace norbela::accounting
