@@ -1,0 +1,4 @@
+// Pieces of the accounting screens that other areas use.
+export { AccountSelect } from './AccountSelect';
+export { accountsQuery, beneficiariesQuery, directoryKeys } from './directory.queries';
+export type { OperationAccount, PayrollBeneficiary } from './directory.types';
