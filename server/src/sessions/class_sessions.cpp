@@ -25,6 +25,8 @@ constexpr const char* kFindOccurrence =
     "SELECT id, school_id, academic_year_id, timetable_entry_id, membership_id, classroom_id, session_date, status, "
     "arrival_minute, departure_minute, start_time_locked, lesson_content FROM class_sessions "
     "WHERE timetable_entry_id = $1 AND session_date = $2";
+// The first day of a slot's school year (1 September of its first calendar year, as the grading terms).
+constexpr const char* kYearStart = "SELECT start_year FROM academic_years WHERE id = $1";
 constexpr const char* kCancelled =
     "SELECT 1 FROM cancelled_occurrences WHERE timetable_entry_id IN ($1, $2) AND session_date = $3";
 constexpr const char* kInsertSession =
@@ -284,6 +286,14 @@ void requireStartable(store::Connection& db, const pedagogy::SlotRef& slot, cons
                                 " : la date choisie tombe un autre jour.", "sessionDate");
     auto today = dayNumber(core::schoolToday(db, main.schoolId, now));
     if (today && day > *today) throw unprocessable("Une séance ne peut pas être démarrée avant son jour.", "sessionDate");
+    // Late records (offline for days) are welcome, but not before the slot's school year began.
+    if (auto year = db.one(kYearStart, {main.yearId})) {
+        auto first = dayNumber(std::to_string(year->integer(0)) + "-09-01");
+        if (first && day < *first)
+            throw unprocessable("Cette date précède la rentrée de l'année scolaire du créneau (01/09/" +
+                                    std::to_string(year->integer(0)) + ").",
+                                "sessionDate");
+    }
     if (occurrenceCancelled(db, slot.id, main.id, isoDay(day)))
         throw conflict("Cette séance a été annulée : elle ne peut pas être démarrée.");
 }

@@ -198,7 +198,8 @@ TEST_F(Sessions, AStartNeedsTheSlotsDayNotLaterThanToday) {
     const Case cases[] = {{"2027-02-04", 422},  // a Thursday
                           {"2027-02-10", 422},  // next Wednesday, not yet
                           {"2027-02-31", 422},
-                          {"03/02/2027", 422}};
+                          {"03/02/2027", 422},
+                          {"2026-08-26", 422}};  // a Wednesday before the school year began
     for (const auto& c : cases) {
         auto r = SEND("POST", "/api/sessions/start", kSerge, bj::object{{"timetableId", s.at("id")}, {"sessionDate", c.date}});
         EXPECT_EQ(r.status, c.status) << c.date << ": " << r.body;
