@@ -28,9 +28,10 @@ http::Response approveDevice(http::Context& ctx);
 http::Response revokeDevice(http::Context& ctx);
 http::Response flaggedSessions(http::Context& ctx);
 
-// The school's secret (hexadecimal), if any.
-std::optional<std::string> qrSecret(store::Connection& db, std::int64_t schoolId);
-// A fresh secret for the rotating code.
-std::string newSecret();
+// The school's secret (hexadecimal), if any. Stored sealed with the server's key (rows written before
+// that hold it in the clear and still verify).
+std::optional<std::string> qrSecret(store::Connection& db, const std::string& serverKey, std::int64_t schoolId);
+// A fresh secret for the rotating code, sealed for the store.
+std::string newSecret(const std::string& serverKey);
 
 }  // namespace norbela::presence

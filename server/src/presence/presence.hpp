@@ -65,7 +65,8 @@ struct ScanResult {
 // Verifies a payload read by a phone for a school at `now`: it must name that school, be made with
 // the school's current secret, for the current or the previous time step, by a screen of the school
 // that is still authorised. Never throws for a bad payload.
-ScanResult verifyScan(store::Connection& db, std::int64_t schoolId, std::string_view payload, std::int64_t now);
+ScanResult verifyScan(store::Connection& db, const std::string& serverKey, std::int64_t schoolId, std::string_view payload,
+                      std::int64_t now);
 
 // The payload a screen shows at `now` (exposed for tests and for the display route).
 std::string makePayload(std::string_view secretHex, std::int64_t schoolId, std::int64_t deviceId, std::int64_t now);

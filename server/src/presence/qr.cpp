@@ -79,7 +79,8 @@ std::string makePayload(std::string_view secretHex, std::int64_t schoolId, std::
            std::to_string(deviceId) + "." + mac(secretHex, schoolId, step, deviceId);
 }
 
-ScanResult verifyScan(store::Connection& db, std::int64_t schoolId, std::string_view payload, std::int64_t now) {
+ScanResult verifyScan(store::Connection& db, const std::string& serverKey, std::int64_t schoolId, std::string_view payload,
+                      std::int64_t now) {
     ScanResult out;
     std::vector<std::string_view> parts;
     for (std::size_t i = 0; parts.size() < 6;) {
@@ -98,7 +99,7 @@ ScanResult verifyScan(store::Connection& db, std::int64_t schoolId, std::string_
         out.refusal = "Ce QR code appartient à un autre établissement.";
         return out;
     }
-    auto secret = qrSecret(db, schoolId);
+    auto secret = qrSecret(db, serverKey, schoolId);
     if (!secret) {
         out.refusal = "Le QR code de présence n'est pas activé pour cet établissement.";
         return out;
@@ -154,7 +155,7 @@ http::Response displayState(http::Context& ctx) {
     answer["deviceLabel"] = json::textOrNull(d->optText(5));
     ctx.db.exec(kTouchDevice, {id, ctx.now, ctx.req.remote, ctx.now - kTouchEverySeconds});
     if (settings.qrEnabled)
-        if (auto secret = qrSecret(ctx.db, schoolId))
+        if (auto secret = qrSecret(ctx.db, ctx.services.jwtKey, schoolId))
             answer["qr"] = json::object{{"payload", makePayload(*secret, schoolId, id, ctx.now)},
                                         {"timeStepSeconds", kQrStepSeconds}};
     return http::ok(answer);

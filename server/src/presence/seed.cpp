@@ -34,7 +34,7 @@ void seedDemo(Services& services) {
         if (!school || !director || !secretary || !principal || db.one(kAlreadySeeded, {school->integer(0)})) return;
         auto s = school->integer(0), dir = director->integer(0), sec = secretary->integer(0), pri = principal->integer(0);
         // Quartier Ouando, Porto-Novo.
-        db.exec(kInsertSettings, {s, std::int64_t{6503821}, std::int64_t{2623456}, newSecret(), now - 30 * 24 * 3600, dir});
+        db.exec(kInsertSettings, {s, std::int64_t{6503821}, std::int64_t{2623456}, newSecret(services.jwtKey), now - 30 * 24 * 3600, dir});
         auto token = [] { return crypto::sha256Hex(crypto::randomHex(32)); };
         using P = store::Param;
         // Authorised two weeks ago, last seen yesterday.

@@ -5,6 +5,7 @@
 
 #include "common/crypto.hpp"
 #include "common/errors.hpp"
+#include "common/sealed.hpp"
 #include "presence/internal.hpp"
 #include "presence/presence.hpp"
 
@@ -119,13 +120,16 @@ PositionCheck checkPosition(const ControlSettings& s, const std::optional<Positi
     return c;
 }
 
-std::optional<std::string> qrSecret(store::Connection& db, std::int64_t schoolId) {
+std::optional<std::string> qrSecret(store::Connection& db, const std::string& serverKey, std::int64_t schoolId) {
     auto r = db.one(kSecret, {schoolId});
     if (!r || r->isNull(0) || r->text(0).empty()) return std::nullopt;
-    return r->text(0);
+    auto stored = r->text(0);
+    // Rows written before the secrets were sealed hold the plain hexadecimal secret.
+    if (stored.rfind("sealed:", 0) != 0) return stored;
+    return sealed::unseal(serverKey, stored);
 }
 
-std::string newSecret() { return crypto::randomHex(32); }
+std::string newSecret(const std::string& serverKey) { return sealed::seal(serverKey, crypto::randomHex(32)); }
 
 http::Response getSettings(http::Context& ctx) {
     auto schoolId = ctx.schoolId();
@@ -164,7 +168,7 @@ http::Response saveSettings(http::Context& ctx) {
     std::optional<std::int64_t> secretCreatedAt;
     if (auto r = ctx.db.one(kSecretCreatedAt, {schoolId})) secretCreatedAt = r->optInteger(0);
     if ((s.qrEnabled && !stored.secret) || regenerate) {
-        stored.secret = newSecret();
+        stored.secret = newSecret(ctx.services.jwtKey);
         secretCreatedAt = ctx.now;
     }
     ctx.db.exec(kUpsertSettings,

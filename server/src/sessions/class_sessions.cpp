@@ -429,7 +429,7 @@ http::Response scanSession(http::Context& ctx) {
     auto position = presence::readPosition(b);
     auto payload = json::trim(json::optString(b, "payload").value_or(""));
     if (payload.empty()) throw unprocessable("Scannez le QR code affiché dans l'établissement.", "payload");
-    auto scan = presence::verifyScan(ctx.db, main.schoolId, payload, ctx.now);
+    auto scan = presence::verifyScan(ctx.db, ctx.services.jwtKey, main.schoolId, payload, ctx.now);
     if (!scan.ok) throw unprocessable(scan.refusal, "payload");
     auto check = presence::checkPosition(presence::loadSettings(ctx.db, main.schoolId), position, true);
     auto minute = schoolMinute(ctx.db, main.schoolId, ctx.now);

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "common/crypto.hpp"
+#include "common/sealed.hpp"
 #include "harness.hpp"
 #include "presence/presence.hpp"
 
@@ -110,7 +111,7 @@ protected:
     norbela::presence::ScanResult scan(const std::string& school, const std::string& payload, std::int64_t t) {
         auto db = norbela::store::open(clocked->database(), 1);
         auto lease = db->acquire();
-        return norbela::presence::verifyScan(*lease, std::stoll(school), payload, t);
+        return norbela::presence::verifyScan(*lease, kJwtSecret, std::stoll(school), payload, t);
     }
 
     std::int64_t now = 0;
@@ -166,10 +167,14 @@ TEST_F(Presence, TheSecretIsMadeWhenTheCodeIsFirstRequiredAndCloseCountsOnlyWith
     ASSERT_EQ(on.status, 200) << on.body;
     EXPECT_TRUE(on.json().at("hasQrSecret").as_bool());
     EXPECT_FALSE(on.json().as_object().contains("qrSecret"));
-    auto secret = sql("SELECT qr_secret FROM session_control_settings WHERE school_id = $1",
+    auto stored = sql("SELECT qr_secret FROM session_control_settings WHERE school_id = $1",
                       {std::int64_t{std::stoll(horizon)}}, *clocked).first().text(0);
+    // Kept sealed: a copy of the database alone does not give the secret away.
+    auto secret = norbela::sealed::unseal(kJwtSecret, stored).value_or("");
     EXPECT_EQ(secret.size(), 64u);
+    EXPECT_EQ(stored.find(secret), std::string::npos);
     EXPECT_EQ(on.body.find(secret), std::string::npos);
+    EXPECT_EQ(on.body.find(stored), std::string::npos);
     EXPECT_EQ(call("GET", "/api/schools/" + horizon + "/session-control-settings", director).body.find(secret),
               std::string::npos);
     EXPECT_TRUE(dashboard().at("qrEnabled").as_bool());

@@ -8,6 +8,7 @@
 #include <ctime>
 #include <set>
 
+#include "common/sealed.hpp"
 #include "harness.hpp"
 #include "presence/presence.hpp"
 
@@ -496,7 +497,8 @@ protected:
     }
     // The code the school's screen shows at `iso` (UTC).
     std::string code(const std::string& iso) {
-        auto secret = sql("SELECT qr_secret FROM session_control_settings WHERE school_id = 1", {}, *clocked).first().text(0);
+        auto stored = sql("SELECT qr_secret FROM session_control_settings WHERE school_id = 1", {}, *clocked).first().text(0);
+        auto secret = norbela::sealed::unseal(kJwtSecret, stored).value_or(stored);  // a row of before the seal is plain
         auto screen = sql("SELECT id FROM qr_display_devices WHERE school_id = 1 AND status = 'active'", {}, *clocked)
                           .first().integer(0);
         return norbela::presence::makePayload(secret, 1, screen, unixOf(iso));
@@ -642,6 +644,17 @@ TEST_F(Scans, APositionIsBothCoordinatesWithinTheirRangesAndACodeServesOnlyToday
     clocked->setClock("2027-03-31T06:00:00Z");
     EXPECT_EQ(SEND("POST", "/api/sessions/scan", kSerge, body(s, "start", code("2027-03-31T06:00:00Z"))).status, 422);
     EXPECT_TRUE(monitored(str(s.at("id")), "2027-03-30").empty());
+}
+
+TEST_F(Scans, ASecretStoredInTheClearBeforeTheSealStillVerifies) {
+    const std::string now = "2027-04-12T06:50:00Z";  // Monday, 07:50 in Porto-Novo
+    clocked->setClock(now);
+    auto s = slot(1, "08:00");
+    auto sealedRow = sql("SELECT qr_secret FROM session_control_settings WHERE school_id = 1", {}, *clocked).first().text(0);
+    sql("UPDATE session_control_settings SET qr_secret = $1 WHERE school_id = 1", {std::string(64, 'a')}, *clocked);
+    auto started = SEND("POST", "/api/sessions/scan", kSerge, body(s, "start", code(now)));
+    sql("UPDATE session_control_settings SET qr_secret = $1 WHERE school_id = 1", {sealedRow}, *clocked);
+    EXPECT_EQ(started.status, 201) << started.body;
 }
 
 TEST_F(Scans, AScanAfterADesktopStartVerifiesItButNeverRewritesAStaffStart) {
