@@ -3,8 +3,9 @@
 # entered (generate.sql.sh), read from the store (NORBELA_ANSWER_CACHE_MB=0) with wrk at 16 connections:
 # GET /api/courses/{c}/classrooms/{id}/averages?periodId= (the whole class's averages and ranks through
 # the policy's formula) against GET /api/assessments/{id}/grades (the raw grade sheet of one assessment,
-# the 12 sheets in turn), routes interleaved, on SQLite then on PostgreSQL. Target: the averages' p99 at
-# most 2x the sheet's p99 of the same run.
+# the 12 sheets in turn), routes interleaved, on SQLite then on PostgreSQL; with the server's CPU time per
+# request (which other programs on the machine do not inflate). Target: the averages' p99 at most 2x the
+# sheet's p99 of the same run.
 # Settings: DURATION (default 10s), CONNECTIONS (16), ROUNDS (2), NORBELA_BUILD_DIR.
 DEFAULT_CONNECTIONS=16
 source "$(dirname "$0")/../lib.sh"
@@ -19,6 +20,15 @@ wrk_figures() {
   if echo "$1" | grep -q 'Non-2xx'; then echo "Réponses en erreur :" >&2; echo "$1" >&2; return 1; fi
   echo "$(echo "$1" | awk '/Requests\/sec/ {print $2}') $(echo "$1" | awk '$1 == "50%" {print $2}')" \
     "$(echo "$1" | awk '$1 == "99%" {print $2}')"
+}
+
+# cpu_ticks PID: CPU time used so far by the process (user + system), in clock ticks.
+cpu_ticks() { awk '{print $14 + $15}' "/proc/$1/stat"; }
+
+# per_request TICKS_BEFORE TICKS_AFTER REQ_PER_S: the server's CPU milliseconds per request over one wrk run.
+per_request() {
+  local seconds=${DURATION%s}
+  echo "scale=3; ($2 - $1) * 1000 / $(getconf CLK_TCK) / ($3 * $seconds)" | bc
 }
 
 bench_engine() {
@@ -55,16 +65,21 @@ a = json.load(sys.stdin)
 print(len(a["students"]), sum(s["gradesCount"] for s in a["students"]), a["statistics"]["classAverage"], a["policy"]["formula"])')"
   echo
   echo "== $name, sans cache : élèves, notes lues, moyenne de la classe, formule : $shape =="
-  printf '%-70s %10s %9s %9s\n' "requête" "req/s" "p50" "p99"
+  printf '%-66s %10s %9s %9s %12s\n' "requête" "req/s" "p50" "p99" "CPU ms/req"
   local round
   for round in $(seq 1 "${ROUNDS:-2}"); do
-    local figures
+    local figures t0 rps
+    t0="$(cpu_ticks "$pid")"
     figures="$(measure_route "$base$averages" "$token")"
-    printf '%-70s %10s %9s %9s\n' "GET $averages" $figures
+    read -r rps _ <<<"$figures"
+    printf '%-66s %10s %9s %9s %12s\n' "GET $averages" $figures "$(per_request "$t0" "$(cpu_ticks "$pid")" "$rps")"
     curl -fsS "$base${sheets%%,*}" -H "Authorization: Bearer $token" >/dev/null
+    t0="$(cpu_ticks "$pid")"
     figures="$(wrk_figures "$(BENCH_TOKEN="$token" BENCH_PATHS="$sheets" wrk -t2 -c"$CONNECTIONS" -d"$DURATION" \
       --latency -s "$HERE/rotate.lua" "$base")")"
-    printf '%-70s %10s %9s %9s\n' "GET /api/assessments/{id}/grades (les 12 feuilles tour à tour)" $figures
+    read -r rps _ <<<"$figures"
+    printf '%-66s %10s %9s %9s %12s\n' "GET /api/assessments/{id}/grades (les 12 feuilles tour à tour)" $figures \
+      "$(per_request "$t0" "$(cpu_ticks "$pid")" "$rps")"
   done
 }
 
