@@ -12,7 +12,7 @@ INSERT INTO students (school_id, id_number, educmaster_number, firstname, lastna
 WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 60)
 SELECT b.school_id, 'GRD-' || i, NULL, 'Prenom' || i, 'Nom' || i, '2012-01-01', 'Cotonou', NULL,
        'grading-bench|' || i, 'nom' || i || ' prenom' || i || ' grd-' || i, 0
-  FROM n, bench_class b
+  FROM n CROSS JOIN bench_class b
  WHERE i <= 60 - (SELECT COUNT(*) FROM registrations r JOIN bench_class c ON r.classroom_id = c.classroom_id
                    AND r.year_id = c.academic_year_id WHERE r.status = 'active');
 INSERT INTO registrations (school_id, year_id, classroom_id, student_id, status, is_new, created_at, sort_key)
@@ -28,7 +28,7 @@ WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 12)
 SELECT b.school_id, b.academic_year_id, b.classroom_id, b.course_id, b.period_id, cat.id, b.membership_id,
        CASE WHEN i <= 6 THEN 'Interrogation ' ELSE 'Devoir ' END || i, p.start_date, 2000,
        CASE WHEN i <= 6 THEN 100 + (i % 2) * 100 ELSE 100 END, NULL, NULL, 0, 0
-  FROM n, bench_class b
+  FROM n CROSS JOIN bench_class b
   JOIN classrooms cl ON cl.id = b.classroom_id
   JOIN grading_periods p ON p.id = b.period_id
   JOIN grading_policy_levels pl ON pl.school_id = b.school_id AND pl.academic_year_id = b.academic_year_id
