@@ -46,6 +46,10 @@ constexpr const char* kUpsertGrade =
     "comment = excluded.comment, updated_by = excluded.updated_by, updated_at = excluded.updated_at";
 constexpr const char* kDeleteGrade = "DELETE FROM assessment_grades WHERE assessment_id = $1 AND student_id = $2";
 constexpr const char* kParents = "SELECT user_id FROM student_parents WHERE student_id = $1 ORDER BY user_id";
+// What the averages need of each assessment of a course in a class and term, in one read.
+constexpr const char* kAssessmentWeights =
+    "SELECT a.id, a.category_id, a.max_grade, a.coefficient FROM assessments a WHERE a.classroom_id = $1 "
+    "AND a.course_id = $2 AND a.period_id = $3 ORDER BY a.date, a.id";
 constexpr const char* kPeriodGrades =
     "SELECT g.assessment_id, g.student_id, g.value, g.is_absent FROM assessment_grades g "
     "JOIN assessments a ON a.id = g.assessment_id WHERE a.classroom_id = $1 AND a.course_id = $2 AND a.period_id = $3";
@@ -340,13 +344,12 @@ http::Response classAveragesAnswer(http::Context& ctx) {
 
     std::vector<AssessmentInfo> infos;
     std::map<std::int64_t, std::size_t> assessmentIndex;
-    for (const auto& r : ctx.db.query(kAssessments, {classroomId, courseId, period.id}).rows) {
-        auto a = findAssessment(ctx.db, r.integer(0));
+    for (const auto& r : ctx.db.query(kAssessmentWeights, {classroomId, courseId, period.id}).rows) {
         std::size_t category = policy->categories.size();  // a category of no slug: left out
         for (std::size_t i = 0; i < policy->categories.size(); ++i)
-            if (policy->categories[i].id == a->categoryId) category = i;
-        assessmentIndex[a->id] = infos.size();
-        infos.push_back({category, a->maxGrade / 100.0, a->coefficient / 100.0});
+            if (policy->categories[i].id == r.integer(1)) category = i;
+        assessmentIndex[r.integer(0)] = infos.size();
+        infos.push_back({category, r.integer(2) / 100.0, r.integer(3) / 100.0});
     }
     struct Line {
         std::int64_t studentId, registrationId;

@@ -316,6 +316,12 @@ Response App::runWrite(const Route& route, Context& ctx, Request& req) {
             res = refusal(e);
             ctx.pendingAfterCommit().clear();
         }
+        if (res.status >= 500) {
+            // A 5xx answer (a service that did not answer) keeps nothing, not even the key: the same
+            // request can be sent again with the same key.
+            db.rollback();
+            return res;
+        }
         if (keyed) {
             if (!res.isJson()) throw std::logic_error("document answer to a keyed write");
             db.exec(kStoreAnswer, {scope, key, std::int64_t{res.status}, res.body});

@@ -100,10 +100,16 @@ std::vector<Part> parseMultipart(const http::Request& req) {
 }
 
 Stored store(http::Context& ctx, const Part& file, std::optional<std::int64_t> schoolId, const std::string& folder) {
+    return store(ctx.services.settings, ctx.db, file, schoolId, folder,
+                 ctx.caller ? std::optional<std::int64_t>(ctx.caller->userId) : std::nullopt, ctx.now);
+}
+
+Stored store(const Settings& settings, store::Connection& db, const Part& file, std::optional<std::int64_t> schoolId,
+             const std::string& folder, std::optional<std::int64_t> uploadedBy, std::int64_t now) {
     if (folder != "" && folder != "payroll") throw std::invalid_argument("upload folder");
     if (file.data.empty()) throw unprocessable("Le fichier est vide.", file.name);
-    if (file.data.size() > ctx.services.settings.uploadLimit)
-        throw unprocessable("Fichier trop volumineux (" + std::to_string(ctx.services.settings.uploadLimit >> 20) +
+    if (file.data.size() > settings.uploadLimit)
+        throw unprocessable("Fichier trop volumineux (" + std::to_string(settings.uploadLimit >> 20) +
                                 " Mo maximum).", file.name);
     Stored s;
     s.contentType = sniff(file.data);
@@ -112,7 +118,7 @@ Stored store(http::Context& ctx, const Part& file, std::optional<std::int64_t> s
     s.name = crypto::randomHex(16) + extensionFor(s.contentType);
     s.size = static_cast<std::int64_t>(file.data.size());
     s.url = "/uploads/" + (folder.empty() ? "" : folder + "/") + s.name;
-    fs::path dir = fs::path(ctx.services.settings.dataDir) / "uploads";
+    fs::path dir = fs::path(settings.dataDir) / "uploads";
     if (!folder.empty()) dir /= folder;
     fs::create_directories(dir);
     auto tmp = (dir / (s.name + ".part")).string();
@@ -127,9 +133,9 @@ Stored store(http::Context& ctx, const Part& file, std::optional<std::int64_t> s
     }
     fs::rename(tmp, dir / s.name);
     std::string original = file.filename.substr(0, 200);
-    ctx.db.exec(kInsertUpload, {(folder.empty() ? "" : folder + "/") + s.name, s.contentType, s.size, original,
-                                schoolId ? store::Param{*schoolId} : store::Param{nullptr},
-                                ctx.caller ? store::Param{ctx.caller->userId} : store::Param{nullptr}, ctx.now});
+    db.exec(kInsertUpload, {(folder.empty() ? "" : folder + "/") + s.name, s.contentType, s.size, original,
+                            schoolId ? store::Param{*schoolId} : store::Param{nullptr},
+                            uploadedBy ? store::Param{*uploadedBy} : store::Param{nullptr}, now});
     return s;
 }
 

@@ -33,5 +33,8 @@ struct Stored {
 // Checks and stores one file (422 with a French message for a refused file). `folder` is "" or
 // "payroll". The metadata row is written in the request's transaction; the file is written first.
 Stored store(http::Context& ctx, const Part& file, std::optional<std::int64_t> schoolId, const std::string& folder = "");
+// The same outside a request (demo data): the settings, the store and the author are given.
+Stored store(const Settings& settings, store::Connection& db, const Part& file, std::optional<std::int64_t> schoolId,
+             const std::string& folder, std::optional<std::int64_t> uploadedBy, std::int64_t now);
 
 }  // namespace norbela::uploads

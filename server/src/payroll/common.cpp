@@ -11,15 +11,16 @@ constexpr const char* kUserName = "SELECT firstname, lastname FROM users WHERE i
 constexpr const char* kStatementSchool = "SELECT school_id FROM payroll_statements WHERE id = $1";
 constexpr const char* kLineSchool =
     "SELECT s.school_id FROM payroll_lines l JOIN payroll_statements s ON s.id = l.statement_id WHERE l.id = $1";
+// What a line's amounts are computed from, in one read: its base, the sums of its sessions (amounts,
+// minutes, excluded amounts) and of its deductions.
 constexpr const char* kLineBase =
-    "SELECT l.contract_type, l.gross_amount, l.bonus_amount, l.taxable_bonus_amount, l.tax_exempt, s.tax_rate_hundredths "
+    "SELECT l.contract_type, l.gross_amount, l.bonus_amount, l.taxable_bonus_amount, l.tax_exempt, s.tax_rate_hundredths, "
+    "(SELECT COALESCE(SUM(ls.amount), 0) FROM payroll_line_sessions ls WHERE ls.line_id = l.id), "
+    "(SELECT COALESCE(SUM(ls.end_minute - ls.start_minute), 0) FROM payroll_line_sessions ls WHERE ls.line_id = l.id), "
+    "(SELECT COALESCE(SUM(ls.amount), 0) FROM payroll_line_sessions ls JOIN payroll_session_exclusions x "
+    "ON x.line_session_id = ls.id WHERE ls.line_id = l.id), "
+    "(SELECT COALESCE(SUM(d.amount), 0) FROM payroll_line_deductions d WHERE d.line_id = l.id) "
     "FROM payroll_lines l JOIN payroll_statements s ON s.id = l.statement_id WHERE l.id = $1";
-constexpr const char* kSessionSums =
-    "SELECT COALESCE(SUM(ls.amount), 0), COALESCE(SUM(ls.end_minute - ls.start_minute), 0), "
-    "COALESCE(SUM(CASE WHEN x.id IS NULL THEN 0 ELSE ls.amount END), 0) "
-    "FROM payroll_line_sessions ls LEFT JOIN payroll_session_exclusions x ON x.line_session_id = ls.id "
-    "WHERE ls.line_id = $1";
-constexpr const char* kDeductionSum = "SELECT COALESCE(SUM(amount), 0) FROM payroll_line_deductions WHERE line_id = $1";
 constexpr const char* kUpdateLine =
     "UPDATE payroll_lines SET gross_amount = $2, excluded_amount = $3, total_minutes = $4, tax_amount = $5, "
     "deduction_amount = $6, net_amount = $7 WHERE id = $1";
@@ -127,15 +128,14 @@ std::int64_t recomputeLine(store::Connection& db, std::int64_t lineId) {
     bool hourly = base->text(0) == "vacataire";
     std::int64_t gross = base->integer(1), excluded = 0, minutes = 0;
     if (hourly) {
-        auto s = db.one(kSessionSums, {lineId});
-        gross = s->integer(0);
-        minutes = s->integer(1);
-        excluded = s->integer(2);
+        gross = base->integer(6);
+        minutes = base->integer(7);
+        excluded = base->integer(8);
     }
     std::int64_t bonus = base->integer(2), taxableBonus = base->integer(3);
     std::int64_t finalAmount = gross - excluded + bonus;
     std::int64_t tax = base->boolean(4) ? 0 : taxOn(gross - excluded + taxableBonus, base->integer(5));
-    std::int64_t deductions = db.one(kDeductionSum, {lineId})->integer(0);
+    std::int64_t deductions = base->integer(9);
     std::int64_t net = finalAmount - tax - deductions;
     db.exec(kUpdateLine, {lineId, gross, excluded, minutes, tax, deductions, net});
     return net;

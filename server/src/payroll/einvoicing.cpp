@@ -4,6 +4,7 @@
 // "local" (the default) is a stand-in that makes the invoice document itself, for tests and
 // demonstrations.
 #include <cstdlib>
+#include <filesystem>
 
 #include "common/crypto.hpp"
 #include "common/errors.hpp"
@@ -151,8 +152,20 @@ struct PlatformInvoice {
     std::string pdf, code;
 };
 
+// Marks the built-in stand-in as not answering while it exists in the data folder: tests and
+// demonstrations of an outage of the platform.
+constexpr const char* kLocalPlatformDown = "einvoicing-local-down";
+
+// The platform did not answer: nothing is written, and the same request (same idempotency key) can be
+// sent again later, a 5xx answer being never kept for the key.
+[[noreturn]] void platformDown() {
+    throw ApiError(503, "La plateforme de facturation normalisée ne répond pas : réessayez dans quelques instants.");
+}
+
 // The built-in stand-in of the platform: it checks the token's presence only and makes the document.
-PlatformInvoice localPlatform(const std::string& token, const InvoiceRequest& r) {
+PlatformInvoice localPlatform(const std::string& dataDir, const std::string& token, const InvoiceRequest& r) {
+    std::error_code ec;
+    if (std::filesystem::exists(std::filesystem::path(dataDir) / kLocalPlatformDown, ec)) platformDown();
     if (token.empty()) throw unprocessable("Le jeton SYGMEF est manquant.");
     PlatformInvoice out;
     out.code = "LOCAL-" + crypto::randomHex(6);
@@ -177,10 +190,10 @@ PlatformInvoice localPlatform(const std::string& token, const InvoiceRequest& r)
     return out;
 }
 
-PlatformInvoice platformInvoice(const std::string& token, const InvoiceRequest& r) {
+PlatformInvoice platformInvoice(const std::string& dataDir, const std::string& token, const InvoiceRequest& r) {
     const char* chosen = std::getenv("NORBELA_EINVOICING_PLATFORM");
     std::string platform = chosen && *chosen ? chosen : "local";
-    if (platform == "local") return localPlatform(token, r);
+    if (platform == "local") return localPlatform(dataDir, token, r);
     throw ApiError(503, "La plateforme de facturation normalisée n'est pas disponible sur ce serveur.");
 }
 
@@ -220,7 +233,7 @@ http::Response generateInvoice(http::Context& ctx) {
     r.nim = t.nim.value_or("");
     r.address = *t.address + (t.quartier ? ", " + *t.quartier : "") + ", " + *t.ville;
     r.amount = money.finalAmount;
-    auto invoice = platformInvoice(*token, r);
+    auto invoice = platformInvoice(ctx.services.settings.dataDir, *token, r);
     uploads::Part part{"invoice", "facture-" + invoice.code + ".pdf", "application/pdf", invoice.pdf};
     auto stored = uploads::store(ctx, part, line->integer(5), "payroll");
     if (ctx.db.exec(kSetInvoice, {line->integer(0), stored.name}) == 0)

@@ -1,5 +1,8 @@
 // Monthly pay statements: generation from the contracts, the sessions held, the bonuses and the
 // deductions of the month; reading; validation, cancellation and deletion.
+#include <map>
+#include <set>
+
 #include "common/errors.hpp"
 #include "common/money.hpp"
 #include "docs/csv.hpp"
@@ -28,16 +31,21 @@ constexpr const char* kContracts =
     "WHERE c.school_id = $1 AND c.status IN ('active', 'terminated') AND c.type IN ('permanent', 'vacataire') "
     "AND c.start_date <= $3 AND (c.end_date IS NULL OR c.end_date >= $2) "
     "ORDER BY c.membership_id, c.start_date DESC, c.id DESC";
-// Completed sessions of a teacher between two dates, with their scheduled length and rate
-// ($4 = the settings id for the default rate of the class's level).
-constexpr const char* kSessions =
-    "SELECT s.id, s.session_date, s.scheduled_start_minute, s.scheduled_end_minute, c.full_name, co.name, "
-    "COALESCE(t.hourly_rate, (SELECT r.rate FROM payroll_hourly_rates r WHERE r.payroll_settings_id = $4 "
-    "AND r.level = c.level), 0) "
+// The completed sessions of a teacher between two dates, written as the line's paid sessions ($5 = the
+// line) with their scheduled length and rate ($4 = the settings id for the default rate of the class's
+// level), each amount rounded by the one rule (minutes x rate / 60, halves upwards: see roundHalfUp).
+constexpr const char* kInsertSessions =
+    "INSERT INTO payroll_line_sessions (line_id, kind, source_id, extra_type, session_date, start_minute, end_minute, "
+    "classroom_name, course_name, hourly_rate, amount) "
+    "SELECT $5, 'regular', x.id, NULL, x.session_date, x.start_minute, x.end_minute, x.classroom, x.course, x.rate, "
+    "((x.end_minute - x.start_minute) * x.rate * 2 + 60) / 120 FROM (SELECT s.id, s.session_date, "
+    "s.scheduled_start_minute AS start_minute, s.scheduled_end_minute AS end_minute, c.full_name AS classroom, "
+    "co.name AS course, COALESCE(t.hourly_rate, (SELECT r.rate FROM payroll_hourly_rates r "
+    "WHERE r.payroll_settings_id = $4 AND r.level = c.level), 0) AS rate "
     "FROM class_sessions s JOIN timetable_entries t ON t.id = s.timetable_entry_id "
     "JOIN classrooms c ON c.id = s.classroom_id JOIN courses co ON co.id = s.course_id "
-    "WHERE s.membership_id = $1 AND s.status = 'completed' AND s.session_date >= $2 AND s.session_date <= $3 "
-    "ORDER BY s.session_date, s.scheduled_start_minute, s.id";
+    "WHERE s.membership_id = $1 AND s.status = 'completed' AND s.session_date >= $2 AND s.session_date <= $3) x "
+    "ORDER BY x.session_date, x.start_minute, x.id";
 // Approved extra sessions held by the teacher between two dates (not after today, $4), at the rate of
 // his slot for that class and course, else the level's default ($5 = settings id).
 constexpr const char* kExtraSessions =
@@ -48,9 +56,19 @@ constexpr const char* kExtraSessions =
     "FROM extra_session_requests e JOIN classrooms c ON c.id = e.classroom_id JOIN courses co ON co.id = e.course_id "
     "WHERE e.membership_id = $1 AND e.status = 'approved' AND e.proposed_date >= $2 AND e.proposed_date <= $3 "
     "AND e.proposed_date <= $4 ORDER BY e.proposed_date, e.start_minute, e.id";
-constexpr const char* kBonuses =
-    "SELECT COALESCE(SUM(amount), 0), COALESCE(SUM(CASE WHEN taxable = 1 THEN amount ELSE 0 END), 0) "
-    "FROM payroll_bonuses WHERE membership_id = $1 AND year = $2 AND month = $3 AND status = 'active'";
+// The school's teachers who have something of these kinds this month: the others' queries are skipped
+// ($1 school; extra sessions: $2..$4 the dates as below; deductions: $2 the month's number).
+constexpr const char* kMembersWithExtraSessions =
+    "SELECT DISTINCT e.membership_id FROM extra_session_requests e WHERE e.school_id = $1 AND e.status = 'approved' "
+    "AND e.proposed_date >= $2 AND e.proposed_date <= $3 AND e.proposed_date <= $4";
+constexpr const char* kMembersWithDeductions =
+    "SELECT DISTINCT d.membership_id FROM payroll_deduction_sources d JOIN memberships m ON m.id = d.membership_id "
+    "WHERE m.school_id = $1 AND d.status = 'active' AND d.first_year * 12 + d.first_month <= $2";
+// Bonuses of the month of every teacher of the school: total and taxable part.
+constexpr const char* kSchoolBonuses =
+    "SELECT b.membership_id, COALESCE(SUM(b.amount), 0), COALESCE(SUM(CASE WHEN b.taxable = 1 THEN b.amount ELSE 0 END), 0) "
+    "FROM payroll_bonuses b JOIN memberships m ON m.id = b.membership_id WHERE m.school_id = $1 AND b.year = $2 "
+    "AND b.month = $3 AND b.status = 'active' GROUP BY b.membership_id";
 // Sources due by this month, with what validated statements already took from them.
 constexpr const char* kDeductionSources =
     "SELECT d.id, d.total_amount, d.instalment, d.total_amount - COALESCE((SELECT SUM(ld.amount) "
@@ -159,6 +177,15 @@ Generated generateMonth(store::Connection& db, std::int64_t schoolId, int month,
                .first()
                .integer(0);
     g.created = true;
+    // What only some teachers have, read once for the school (a round trip per teacher and kind was
+    // most of the generation's time).
+    std::map<std::int64_t, std::pair<std::int64_t, std::int64_t>> bonuses;  // total, taxable
+    for (const auto& b : db.query(kSchoolBonuses, {schoolId, std::int64_t{year}, std::int64_t{month}}).rows)
+        bonuses[b.integer(0)] = {b.integer(1), b.integer(2)};
+    std::set<std::int64_t> withExtra, withDeductions;
+    for (const auto& r : db.query(kMembersWithExtraSessions, {schoolId, first, last, today}).rows) withExtra.insert(r.integer(0));
+    for (const auto& r : db.query(kMembersWithDeductions, {schoolId, std::int64_t{year} * 12 + month}).rows)
+        withDeductions.insert(r.integer(0));
     std::int64_t lastMember = 0, lines = 0;
     for (const auto& c : db.query(kContracts, {schoolId, first, last}).rows) {
         auto membership = c.integer(1);
@@ -173,21 +200,17 @@ Generated generateMonth(store::Connection& db, std::int64_t schoolId, int month,
             if (!monthPaid(c.optText(6), month) || c.integer(5) <= 0) continue;
             salary = c.integer(5);
         }
-        auto bonus = db.one(kBonuses, {membership, std::int64_t{year}, std::int64_t{month}});
-        auto lineId = db.query(kInsertLine, {g.id, membership, c.integer(0), type, salary, bonus->integer(0),
-                                             bonus->integer(1), now})
+        auto [bonus, taxableBonus] = bonuses.count(membership) ? bonuses[membership] : std::pair<std::int64_t, std::int64_t>{0, 0};
+        auto lineId = db.query(kInsertLine, {g.id, membership, c.integer(0), type, salary, bonus, taxableBonus, now})
                           .first()
                           .integer(0);
         std::int64_t held = 0;
         if (type == "vacataire") {
-            for (const auto& s : db.query(kSessions, {membership, from, to, settingsId}).rows) {
-                ++held;
-                auto minutes = s.integer(3) - s.integer(2);
-                db.exec(kInsertSession, {lineId, std::string("regular"), s.integer(0), nullptr, s.text(1), s.integer(2),
-                                         s.integer(3), s.text(4), s.text(5), s.integer(6),
-                                         roundHalfUp(minutes * s.integer(6), 60)});
-            }
-            for (const auto& e : db.query(kExtraSessions, {membership, from, to, today, settingsId}).rows) {
+            // One statement for the month's sessions (a round trip each was most of the generation's time).
+            held += db.exec(kInsertSessions, {membership, from, to, settingsId, lineId});
+            const auto extras = withExtra.count(membership) ? db.query(kExtraSessions, {membership, from, to, today, settingsId}).rows
+                                                            : std::vector<store::Row>{};
+            for (const auto& e : extras) {
                 ++held;
                 auto minutes = e.integer(3) - e.integer(2);
                 auto effective = roundHalfUp(e.integer(7) * coefficient, 10);
@@ -196,7 +219,7 @@ Generated generateMonth(store::Connection& db, std::int64_t schoolId, int month,
                                          roundHalfUp(minutes * effective, 60)});
             }
         }
-        if (type == "vacataire" && held == 0 && bonus->integer(0) == 0) {
+        if (type == "vacataire" && held == 0 && bonus == 0) {
             db.exec(kDropLine, {lineId});  // an hourly teacher who held no session this month
             continue;
         }
@@ -204,7 +227,10 @@ Generated generateMonth(store::Connection& db, std::int64_t schoolId, int month,
         // Deductions due this month, each at most its instalment and its balance, and never more than
         // what is left of the net.
         bool any = false;
-        for (const auto& d : db.query(kDeductionSources, {membership, std::int64_t{year} * 12 + month}).rows) {
+        const auto sources = withDeductions.count(membership)
+                                 ? db.query(kDeductionSources, {membership, std::int64_t{year} * 12 + month}).rows
+                                 : std::vector<store::Row>{};
+        for (const auto& d : sources) {
             auto balance = d.integer(3);
             auto due = d.isNull(2) ? balance : std::min(d.integer(2), balance);
             due = std::min(due, net);

@@ -31,6 +31,8 @@ http::Response flaggedSessions(http::Context& ctx);
 // The school's secret (hexadecimal), if any. Stored sealed with the server's key (rows written before
 // that hold it in the clear and still verify).
 std::optional<std::string> qrSecret(store::Connection& db, const std::string& serverKey, std::int64_t schoolId);
+// The secret of a stored value (sealed, or plain in an older row); nothing when there is none.
+std::optional<std::string> plainSecret(const std::string& serverKey, const std::optional<std::string>& stored);
 // A fresh secret for the rotating code, sealed for the store.
 std::string newSecret(const std::string& serverKey);
 

@@ -15,6 +15,13 @@ namespace {
 constexpr const char* kLiveDevice =
     "SELECT id, user_id, status, pairing_code, requested_at, label FROM qr_display_devices "
     "WHERE school_id = $1 AND token_hash = $2 AND status <> 'revoked'";
+// What a screen's poll needs, in one read: the school's switch and secret, and the screen ($2 its token's
+// hash; NULL columns when unknown).
+constexpr const char* kScreenState =
+    "SELECT s.qr_enabled, c.qr_secret, d.id, d.user_id, d.status, d.pairing_code, d.requested_at, d.label, "
+    "d.last_seen_at, d.last_seen_ip FROM schools s LEFT JOIN session_control_settings c ON c.school_id = s.id "
+    "LEFT JOIN qr_display_devices d ON d.school_id = s.id AND d.token_hash = $2 AND d.status <> 'revoked' "
+    "WHERE s.id = $1";
 constexpr const char* kActiveDevice =
     "SELECT id FROM qr_display_devices WHERE id = $1 AND school_id = $2 AND status = 'active'";
 constexpr const char* kTouchDevice =
@@ -127,24 +134,24 @@ ScanResult verifyScan(store::Connection& db, const std::string& serverKey, std::
 // shows the code.
 http::Response displayState(http::Context& ctx) {
     auto schoolId = ctx.schoolId();
-    auto settings = loadSettings(ctx.db, schoolId);
-    json::object answer{{"qrEnabled", settings.qrEnabled},
+    auto hash = tokenHash(ctx);
+    auto r = ctx.db.one(kScreenState, {schoolId, hash ? store::Param{*hash} : store::Param{nullptr}});
+    const bool qrEnabled = r && r->boolean(0);
+    json::object answer{{"qrEnabled", qrEnabled},
                         {"deviceRecognized", false},
                         {"status", "none"},
                         {"pairingCode", nullptr},
                         {"qr", nullptr},
                         {"deviceLabel", nullptr}};
-    auto hash = tokenHash(ctx);
     if (!hash) return http::ok(answer);
     answer["deviceRecognized"] = true;
-    auto d = ctx.db.one(kLiveDevice, {schoolId, *hash});
-    if (!d) return http::ok(answer);
-    auto id = d->integer(0);
-    bool mine = d->integer(1) == ctx.userId();
-    auto status = d->text(2);
+    if (!r || r->isNull(2)) return http::ok(answer);
+    auto id = r->integer(2);
+    bool mine = r->integer(3) == ctx.userId();
+    auto status = r->text(4);
     if (status == "pending") {
-        answer["status"] = d->integer(4) + kPairingTtlSeconds <= ctx.now ? "expired" : "pending";
-        answer["pairingCode"] = d->text(3);
+        answer["status"] = r->integer(6) + kPairingTtlSeconds <= ctx.now ? "expired" : "pending";
+        answer["pairingCode"] = r->text(5);
         return http::ok(answer);
     }
     if (!mine) {
@@ -152,10 +159,13 @@ http::Response displayState(http::Context& ctx) {
         return http::ok(answer);
     }
     answer["status"] = "active";
-    answer["deviceLabel"] = json::textOrNull(d->optText(5));
-    ctx.db.exec(kTouchDevice, {id, ctx.now, ctx.req.remote, ctx.now - kTouchEverySeconds});
-    if (settings.qrEnabled)
-        if (auto secret = qrSecret(ctx.db, ctx.services.jwtKey, schoolId))
+    answer["deviceLabel"] = json::textOrNull(r->optText(7));
+    // Written only when due: a write moves the store's change stamp, which drops every kept answer.
+    const bool due = r->isNull(8) || r->integer(8) <= ctx.now - kTouchEverySeconds || r->isNull(9) ||
+                     r->text(9) != ctx.req.remote;
+    if (due) ctx.db.exec(kTouchDevice, {id, ctx.now, ctx.req.remote, ctx.now - kTouchEverySeconds});
+    if (qrEnabled)
+        if (auto secret = plainSecret(ctx.services.jwtKey, r->optText(1)))
             answer["qr"] = json::object{{"payload", makePayload(*secret, schoolId, id, ctx.now)},
                                         {"timeStepSeconds", kQrStepSeconds}};
     return http::ok(answer);

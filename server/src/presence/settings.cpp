@@ -120,13 +120,16 @@ PositionCheck checkPosition(const ControlSettings& s, const std::optional<Positi
     return c;
 }
 
+std::optional<std::string> plainSecret(const std::string& serverKey, const std::optional<std::string>& stored) {
+    if (!stored || stored->empty()) return std::nullopt;
+    // Rows written before the secrets were sealed hold the plain hexadecimal secret.
+    if (stored->rfind("sealed:", 0) != 0) return *stored;
+    return sealed::unseal(serverKey, *stored);
+}
+
 std::optional<std::string> qrSecret(store::Connection& db, const std::string& serverKey, std::int64_t schoolId) {
     auto r = db.one(kSecret, {schoolId});
-    if (!r || r->isNull(0) || r->text(0).empty()) return std::nullopt;
-    auto stored = r->text(0);
-    // Rows written before the secrets were sealed hold the plain hexadecimal secret.
-    if (stored.rfind("sealed:", 0) != 0) return stored;
-    return sealed::unseal(serverKey, stored);
+    return r ? plainSecret(serverKey, r->optText(0)) : std::nullopt;
 }
 
 std::string newSecret(const std::string& serverKey) { return sealed::seal(serverKey, crypto::randomHex(32)); }

@@ -5,6 +5,8 @@
 // session, so that the fixture's sessions are the only ones counted.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
 #include <functional>
 
 #include "common/crypto.hpp"
@@ -497,6 +499,53 @@ TEST_F(Payroll, EinvoicingTokenIsSealedAndTheInvoiceIsGeneratedOnce) {
     auto pdf = GET("/api/payroll-statements/" + id + "/pdf", kAccountant);
     ASSERT_EQ(pdf.status, 200);
     EXPECT_EQ(pdf.body.rfind("%PDF", 0), 0u);
+}
+
+// The platform does not answer: the teacher is told so, nothing is written and the line still waits for
+// its invoice; the same request sent again once the platform answers makes the invoice, once, and the
+// line is then paid as usual. The local stand-in does not answer while its marker file exists.
+TEST_F(Payroll, EinvoicingPlatformDownIsRetriedWithTheSameKey) {
+    ASSERT_EQ(SEND("PATCH", "/api/teacher/sygmef-settings", kSerge,
+                   bj::object{{"sygmefEnabled", true}, {"sygmefToken", "jeton-essai"}, {"billingAddress", "Rue 12"},
+                              {"billingVille", "Cotonou"}}).status, 200);
+    auto id = generated(11);
+    validate(id);
+    auto lineId = str(line(statement(id), serge).at("id"));
+    const std::string generate = "/api/payroll-statement-lines/" + lineId + "/invoice/generate";
+    const bj::object options{{"taxGroup", "E"}, {"paymentType", "VIREMENT"}};
+    const auto marker = std::filesystem::path(clocked->dataDir()) / "einvoicing-local-down";
+    std::ofstream(marker).put('\n');
+    struct Restore {
+        std::filesystem::path path;
+        ~Restore() { std::filesystem::remove(path); }
+    } restore{marker};
+
+    auto down = SEND("POST", generate, kSerge, options, "invoice-retry");
+    EXPECT_EQ(down.status, 503) << down.body;
+    EXPECT_EQ(down.message(), "La plateforme de facturation normalisée ne répond pas : réessayez dans quelques instants.");
+    auto waiting = line(statement(id), serge);
+    EXPECT_FALSE(waiting.at("invoiceGenerated").as_bool());
+    EXPECT_TRUE(waiting.at("invoiceStatus").is_null());
+    EXPECT_EQ(str(statement(id).at("status")), "validated");
+
+    std::filesystem::remove(marker);
+    auto up = SEND("POST", generate, kSerge, options, "invoice-retry");
+    ASSERT_EQ(up.status, 200) << up.body;
+    auto again = SEND("POST", generate, kSerge, options, "invoice-retry");
+    EXPECT_EQ(again.status, 200) << "the same key answers the invoice made";
+    EXPECT_EQ(again.headers["idempotent-replayed"], "true");
+    auto made = line(statement(id), serge);
+    EXPECT_TRUE(made.at("invoiceGenerated").as_bool());
+    EXPECT_EQ(str(made.at("invoiceStatus")), "pending");
+    EXPECT_EQ(GET("/uploads/payroll/" + str(made.at("invoiceFile")), kSerge).body.rfind("%PDF", 0), 0u);
+
+    ASSERT_EQ(SEND("PATCH", "/api/payroll-statement-lines/" + lineId + "/invoice/review", kAccountant,
+                   bj::object{{"action", "accept"}}).status, 200);
+    auto paid = multipart("/api/payroll-statement-lines/" + lineId + "/payments", kAccountant,
+                          {{"amount", std::to_string(num(made.at("netAmount")))}, {"paidAt", "2026-12-05"},
+                           {"paymentMethod", "bank_transfer"}});
+    ASSERT_EQ(paid.status, 201) << paid.body;
+    EXPECT_TRUE(line(statement(id), serge).at("isFullyPaid").as_bool());
 }
 
 }  // namespace
