@@ -12,7 +12,8 @@ constexpr const char* kStatementSchool = "SELECT school_id FROM payroll_statemen
 constexpr const char* kLineSchool =
     "SELECT s.school_id FROM payroll_lines l JOIN payroll_statements s ON s.id = l.statement_id WHERE l.id = $1";
 constexpr const char* kLineBase =
-    "SELECT l.contract_type, l.gross_amount, l.bonus_amount, l.taxable_bonus_amount, l.tax_exempt, s.tax_rate_hundredths "
+    "SELECT l.contract_type, l.gross_amount, l.bonus_amount, l.taxable_bonus_amount, l.tax_exempt, "
+    "COALESCE(l.tax_rate_hundredths, s.tax_rate_hundredths) "
     "FROM payroll_lines l JOIN payroll_statements s ON s.id = l.statement_id WHERE l.id = $1";
 constexpr const char* kSessionSums =
     "SELECT COALESCE(SUM(ls.amount), 0), COALESCE(SUM(ls.end_minute - ls.start_minute), 0), "
@@ -68,6 +69,7 @@ std::string contractTypeLabel(const std::string& t) {
     if (t == "permanent") return "Permanent";
     if (t == "vacataire") return "Vacataire";
     if (t == "ape") return "APE";
+    if (t == "employee") return "Employé";
     return t;
 }
 
