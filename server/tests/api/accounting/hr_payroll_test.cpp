@@ -152,7 +152,9 @@ TEST_F(HrPayroll, LoansAndOppositionsAcrossMonths) {
             // opposition can be lifted (it stops the months to come).
             EXPECT_EQ(cancel("prets", bigLoan).status, 409);
         }
-        if (m.month == 4) ASSERT_EQ(cancel("oppositions", recurrent).status, 200);
+        if (m.month == 4) {
+            ASSERT_EQ(cancel("oppositions", recurrent).status, 200);
+        }
     }
     auto lifted = GET("/api/schools/" + school + "/oppositions?status=cancelled").json();
     EXPECT_EQ(str(lifted.at("items").as_array()[0].at("statusLabel")), "Levée");
@@ -274,13 +276,13 @@ TEST_F(HrPayroll, RefusalsNameTheField) {
     };
     const Case cases[] = {
         {"no beneficiary", "avances", with(advance, "beneficiaryId", nullptr), 422, "beneficiaryId"},
-        {"inactive employee", "avances", with(advance, "beneficiaryId", inactive), 422, "beneficiaryId"},
+        {"inactive employee", "avances", with(advance, "beneficiaryId", bj::string(inactive.c_str())), 422, "beneficiaryId"},
         {"teacher of another school", "avances",
-         with(with(advance, "beneficiaryType", "teacher"), "beneficiaryId", horizonTeacher), 422, "beneficiaryId"},
+         with(with(advance, "beneficiaryType", "teacher"), "beneficiaryId", bj::string(horizonTeacher.c_str())), 422, "beneficiaryId"},
         {"zero amount", "avances", with(advance, "amount", 0), 422, "amount"},
         {"fractional amount", "avances", with(advance, "amount", 1500.5), 422, "amount"},
         {"no treasury account", "avances", with(advance, "treasuryAccountId", nullptr), 422, "treasuryAccountId"},
-        {"an expense account", "avances", with(advance, "treasuryAccountId", expense), 422, "treasuryAccountId"},
+        {"an expense account", "avances", with(advance, "treasuryAccountId", bj::string(expense.c_str())), 422, "treasuryAccountId"},
         {"bad date", "avances", with(advance, "date", "15/01/2027"), 422, "date"},
         {"month 13", "accomptes", with(with(with(advance, "mois", 13), "annee", 2027), "date", "2027-01-10"), 422, "mois"},
         {"no instalments", "prets", with(loan(e, 1000, 1, 2, 2027), "nombreEcheances", 0), 422, "nombreEcheances"},
