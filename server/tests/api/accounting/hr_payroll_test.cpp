@@ -189,7 +189,11 @@ TEST_F(HrPayroll, CancelledDownPaymentIsNotDeductedAndItsDisbursementIsCancelled
     EXPECT_EQ(one("SELECT COUNT(*) FROM hr_disbursements WHERE operation_id = $1 AND status = 'booked'",
                   {std::stoll(kept)}), 1);
 
+    // Cancelled while the month is a draft: the draft loses it at once.
+    auto late = created("accomptes", body(3000));
     auto id = generate(8);
+    EXPECT_EQ(num(line(id, e).at("deductionAmount")), 23000);
+    ASSERT_EQ(cancel("accomptes", late).status, 200);
     auto l = line(id, e);
     ASSERT_FALSE(l.empty());
     EXPECT_EQ(num(l.at("deductionAmount")), 20000);
@@ -200,13 +204,13 @@ TEST_F(HrPayroll, CancelledDownPaymentIsNotDeductedAndItsDisbursementIsCancelled
     auto page = GET("/api/schools/" + school + "/accomptes?search=acompt%C3%A9").json();
     EXPECT_EQ(num(page.at("summary").at("total")), 20000);
     EXPECT_EQ(num(page.at("summary").at("count")), 1);
-    EXPECT_EQ(num(page.at("summary").at("cancelledCount")), 1);
+    EXPECT_EQ(num(page.at("summary").at("cancelledCount")), 2);
     EXPECT_EQ(str(page.at("year").at("label")), "2026-2027");
     auto rows = page.at("items").as_array();
-    ASSERT_EQ(rows.size(), 2u);
+    ASSERT_EQ(rows.size(), 3u);
     EXPECT_TRUE(rows[0].at("observations").is_null()) << "blank observations are null";
     EXPECT_EQ(num(GET("/api/schools/" + school + "/accomptes?status=cancelled&search=acompt%C3%A9")
-                      .json().at("view").at("totalItems")), 1);
+                      .json().at("view").at("totalItems")), 2);
 }
 
 // September 2027: employees taxed at their own rate; a taxable bonus raises the taxed base, a net
@@ -222,7 +226,7 @@ TEST_F(HrPayroll, EmployeeLinesUseTheirOwnRateAndBonusesTheirTaxation) {
         b["isTaxable"] = isTaxable;
         return b;
     };
-    created("primes", bonus(taxable, true));
+    auto paid = created("primes", bonus(taxable, true));
     created("primes", bonus(net, false));
     auto cancelled = created("primes", bonus(untaxed, true));
     ASSERT_EQ(cancel("primes", cancelled).status, 200);
@@ -246,10 +250,20 @@ TEST_F(HrPayroll, EmployeeLinesUseTheirOwnRateAndBonusesTheirTaxation) {
         EXPECT_EQ(num(l.at("netAmount")), c.net) << c.who;
         EXPECT_EQ(str(l.at("beneficiary").at("type")), "employee") << c.who;
     }
+    // A bonus cancelled while the month is a draft leaves the line, with the tax on it.
+    auto late = created("primes", bonus(net, true));
+    ASSERT_EQ(SEND("DELETE", "/api/payroll-statements/" + id, bj::object{}, kDirector).status, 200);
+    id = generate(9);
+    EXPECT_EQ(num(line(id, net).at("finalAmount")), 120000);
+    ASSERT_EQ(cancel("primes", late).status, 200);
+    EXPECT_EQ(num(line(id, net).at("finalAmount")), 110000);
+    EXPECT_EQ(num(line(id, net).at("taxAmount")), 5500);
     auto details = GET("/api/payroll-statement-lines/" + str(line(id, taxable).at("id")) + "/details", kDirector).json();
     EXPECT_EQ(str(details.at("taxRate")), "5.5");
     validate(id);
-    EXPECT_EQ(cancel("primes", cancelled).status, 409);
+    auto refused = cancel("primes", paid);
+    EXPECT_EQ(refused.status, 409) << "on a validated statement";
+    EXPECT_EQ(refused.message(), "Cette prime figure sur un état de salaire validé : elle ne peut plus être annulée.");
 }
 
 TEST_F(HrPayroll, RefusalsNameTheField) {
