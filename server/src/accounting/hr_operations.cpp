@@ -81,6 +81,8 @@ constexpr const char* kInsertBonus =
 constexpr const char* kInsertDisbursement =
     "INSERT INTO hr_disbursements (school_id, operation_id, treasury_account_id, amount, paid_on, created_at) "
     "VALUES ($1, $2, $3, $4, $5, $6)";
+constexpr const char* kLockEmployee = "SELECT id FROM employees WHERE id = $1";
+constexpr const char* kLockMembership = "SELECT id FROM memberships WHERE id = $1";
 constexpr const char* kSchoolOf = "SELECT school_id FROM hr_operations WHERE id = $1 AND kind = $2";
 constexpr const char* kLockOperation =
     "SELECT id, status, deduction_source_id, bonus_id, school_id, membership_id, employee_id, year, month, amount, "
@@ -212,6 +214,10 @@ Request readRequest(http::Context& ctx, const Kind& k) {
     const auto& b = ctx.body();
     std::string code = k.code;
     Request q;
+    // The person is locked while checked: a deactivation waits for this operation, or refuses it first.
+    auto type = json::optString(b, "beneficiaryType");
+    auto personId = json::optInteger(b, "beneficiaryId");
+    if (type && personId) ctx.db.lockForUpdate(*type == "teacher" ? kLockMembership : kLockEmployee, {*personId});
     q.who = readBeneficiary(ctx.db, ctx.schoolId(), b);
     auto amount = json::optAmount(b, "amount", "Montant");
     if (!amount || *amount <= 0) throw unprocessable("Le montant doit être supérieur à 0", "amount");
