@@ -82,9 +82,9 @@ describe('direction frame', () => {
   it('draws a screen not yet built as its frame with its title and an empty content', async () => {
     serverFor(['ROLE_DIRECTOR']);
     signInAs({ roles: ['ROLE_DIRECTOR'], email: 'd@ecole.bj' });
-    renderApp(<AppRoutes />, '/comptabilite-avancee/rh-payes/primes');
+    renderApp(<AppRoutes />, '/comptabilite-avancee/aib');
     expect(await screen.findByTestId('empty-view')).toBeInTheDocument();
-    expect(screen.getByTestId('topbar-title')).toHaveTextContent('Primes');
+    expect(screen.getByTestId('topbar-title')).toHaveTextContent('AIB');
     expect(screen.getByRole('link', { name: /Comptabilité avancée/ })).toHaveAttribute('aria-current', 'page');
     expect(await screen.findByRole('link', { name: 'Notifications (2 non lues)' })).toHaveAttribute('href', '/notifications');
   });

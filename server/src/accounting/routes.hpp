@@ -3,6 +3,7 @@
 // donors, the people the school pays (teachers and employees), and the documents attached to records.
 #include "common/settings.hpp"
 #include "http/router.hpp"
+#include "store/store.hpp"
 
 namespace norbela::accounting {
 void registerRoutes(http::Router& r, const Settings& s);
@@ -13,4 +14,8 @@ void registerCatalogueRoutes(http::Router& r);
 void registerPartyRoutes(http::Router& r);
 void registerBeneficiaryRoutes(http::Router& r);
 void registerAttachmentRoutes(http::Router& r);
+void registerEmployeeRoutes(http::Router& r);
+void registerHrOperationRoutes(http::Router& r);
+// Demo HR operations of a school (an employee's loan, a bonus); skipped once it has one.
+void seedHrDemo(store::Connection& db, std::int64_t schoolId, std::int64_t now);
 }  // namespace norbela::accounting

@@ -71,6 +71,12 @@ void seedDemo(Services& services) {
                                 std::int64_t{e.active}, now});
         return true;
     });
+    store::inTransaction(db, [&] {
+        auto school = db.one(kSchool);
+        if (!school) return false;
+        seedHrDemo(db, school->integer(0), now);
+        return true;
+    });
 }
 
 }  // namespace norbela::accounting

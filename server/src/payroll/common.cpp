@@ -14,7 +14,8 @@ constexpr const char* kLineSchool =
 // What a line's amounts are computed from, in one read: its base, the sums of its sessions (amounts,
 // minutes, excluded amounts) and of its deductions.
 constexpr const char* kLineBase =
-    "SELECT l.contract_type, l.gross_amount, l.bonus_amount, l.taxable_bonus_amount, l.tax_exempt, s.tax_rate_hundredths, "
+    "SELECT l.contract_type, l.gross_amount, l.bonus_amount, l.taxable_bonus_amount, l.tax_exempt, "
+    "COALESCE(l.tax_rate_hundredths, s.tax_rate_hundredths), "
     "(SELECT COALESCE(SUM(ls.amount), 0) FROM payroll_line_sessions ls WHERE ls.line_id = l.id), "
     "(SELECT COALESCE(SUM(ls.end_minute - ls.start_minute), 0) FROM payroll_line_sessions ls WHERE ls.line_id = l.id), "
     "(SELECT COALESCE(SUM(ls.amount), 0) FROM payroll_line_sessions ls JOIN payroll_session_exclusions x "
@@ -69,6 +70,7 @@ std::string contractTypeLabel(const std::string& t) {
     if (t == "permanent") return "Permanent";
     if (t == "vacataire") return "Vacataire";
     if (t == "ape") return "APE";
+    if (t == "employee") return "Employé";
     return t;
 }
 

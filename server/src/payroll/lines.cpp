@@ -13,9 +13,9 @@ namespace {
 
 constexpr const char* kLine =
     "SELECT l.id, l.statement_id, s.status, l.contract_type, l.total_minutes, l.gross_amount, l.excluded_amount, "
-    "l.tax_exempt, s.tax_rate_hundredths, l.invoice_status, l.membership_id, m.user_id, s.school_id "
-    "FROM payroll_lines l JOIN payroll_statements s ON s.id = l.statement_id JOIN memberships m ON m.id = l.membership_id "
-    "WHERE l.id = $1";
+    "l.tax_exempt, COALESCE(l.tax_rate_hundredths, s.tax_rate_hundredths), l.invoice_status, l.membership_id, m.user_id, "
+    "s.school_id FROM payroll_lines l JOIN payroll_statements s ON s.id = l.statement_id "
+    "LEFT JOIN memberships m ON m.id = l.membership_id WHERE l.id = $1";
 constexpr const char* kLockLine = "SELECT id FROM payroll_lines WHERE id = $1";
 constexpr const char* kSessions =
     "SELECT ls.id, ls.kind, ls.source_id, ls.extra_type, ls.session_date, ls.start_minute, ls.end_minute, "
@@ -41,9 +41,10 @@ constexpr const char* kSetExempt = "UPDATE payroll_lines SET tax_exempt = $2 WHE
 constexpr const char* kLineDeductions = "SELECT source_id, amount FROM payroll_line_deductions WHERE line_id = $1";
 // What a source still owes, less what validated statements took ($2 = this line, never counted).
 constexpr const char* kSourceBalance =
-    "SELECT d.total_amount - COALESCE((SELECT SUM(ld.amount) FROM payroll_line_deductions ld "
+    "SELECT CASE WHEN d.recurring = 1 THEN d.total_amount ELSE d.total_amount - COALESCE((SELECT SUM(ld.amount) "
+    "FROM payroll_line_deductions ld "
     "JOIN payroll_lines l ON l.id = ld.line_id JOIN payroll_statements s ON s.id = l.statement_id "
-    "WHERE ld.source_id = d.id AND ld.line_id <> $2 AND s.status IN ('validated', 'in_progress', 'paid')), 0) "
+    "WHERE ld.source_id = d.id AND ld.line_id <> $2 AND s.status IN ('validated', 'in_progress', 'paid')), 0) END "
     "FROM payroll_deduction_sources d WHERE d.id = $1";
 constexpr const char* kSetDeduction = "UPDATE payroll_line_deductions SET amount = $3 WHERE line_id = $1 AND source_id = $2";
 constexpr const char* kReview =
@@ -78,8 +79,8 @@ Line loadLine(store::Connection& db, std::int64_t id) {
     l.status = r->text(2);
     l.contractType = r->text(3);
     l.invoiceStatus = r->optText(9);
-    l.membershipId = r->integer(10);
-    l.userId = r->integer(11);
+    l.membershipId = r->optInteger(10).value_or(0);  // 0: an employee's line
+    l.userId = r->optInteger(11).value_or(0);
     l.schoolId = r->integer(12);
     return l;
 }
@@ -293,7 +294,8 @@ http::Response recordPayment(http::Context& ctx) {
     auto line = loadLine(ctx.db, lineId);
     if (line.status != "validated" && line.status != "in_progress")
         throw conflict("Seul un état validé ou en cours de paiement peut être payé.");
-    if (line.invoiceStatus != "accepted")
+    // A teacher invoices his pay; an employee (no membership) is paid on his salary alone.
+    if (line.membershipId != 0 && line.invoiceStatus != "accepted")
         throw conflict("La facture de cette ligne doit être acceptée avant le paiement.");
     auto form = readPaymentForm(ctx, "cash");
     auto money = lineMoney(ctx.db, lineId);

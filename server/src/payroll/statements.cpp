@@ -69,17 +69,34 @@ constexpr const char* kSchoolBonuses =
     "SELECT b.membership_id, COALESCE(SUM(b.amount), 0), COALESCE(SUM(CASE WHEN b.taxable = 1 THEN b.amount ELSE 0 END), 0) "
     "FROM payroll_bonuses b JOIN memberships m ON m.id = b.membership_id WHERE m.school_id = $1 AND b.year = $2 "
     "AND b.month = $3 AND b.status = 'active' GROUP BY b.membership_id";
-// Sources due by this month, with what validated statements already took from them.
-constexpr const char* kDeductionSources =
-    "SELECT d.id, d.total_amount, d.instalment, d.total_amount - COALESCE((SELECT SUM(ld.amount) "
+// An employee's bonuses of a month.
+constexpr const char* kBonusSums =
+    "SELECT COALESCE(SUM(amount), 0), COALESCE(SUM(CASE WHEN taxable = 1 THEN amount ELSE 0 END), 0) "
+    "FROM payroll_bonuses WHERE year = $2 AND month = $3 AND status = 'active' AND ";
+const std::string kEmployeeBonuses = std::string(kBonusSums) + "employee_id = $1";
+// Sources due by this month, with what validated statements already took from them (a recurring
+// source owes its whole amount again every month).
+constexpr const char* kDueSources =
+    "SELECT d.id, d.total_amount, d.instalment, CASE WHEN d.recurring = 1 THEN d.total_amount ELSE "
+    "d.total_amount - COALESCE((SELECT SUM(ld.amount) "
     "FROM payroll_line_deductions ld JOIN payroll_lines l ON l.id = ld.line_id "
     "JOIN payroll_statements s ON s.id = l.statement_id WHERE ld.source_id = d.id "
-    "AND s.status IN ('validated', 'in_progress', 'paid')), 0) "
-    "FROM payroll_deduction_sources d WHERE d.membership_id = $1 AND d.status = 'active' "
-    "AND d.first_year * 12 + d.first_month <= $2 ORDER BY d.first_year, d.first_month, d.id";
+    "AND s.status IN ('validated', 'in_progress', 'paid')), 0) END "
+    "FROM payroll_deduction_sources d WHERE d.status = 'active' AND d.first_year * 12 + d.first_month <= $2 AND ";
+const std::string kDeductionSources =
+    std::string(kDueSources) + "d.membership_id = $1 ORDER BY d.first_year, d.first_month, d.id";
+const std::string kEmployeeDeductionSources =
+    std::string(kDueSources) + "d.employee_id = $1 ORDER BY d.first_year, d.first_month, d.id";
 constexpr const char* kInsertLine =
     "INSERT INTO payroll_lines (statement_id, membership_id, contract_id, contract_type, gross_amount, bonus_amount, "
     "taxable_bonus_amount, created_at) VALUES ($1, $2, $3, $4, $5, $6, $7, $8) RETURNING id";
+// The school's active employees: their monthly salary and their own tax rate (null = untaxed).
+constexpr const char* kEmployees =
+    "SELECT id, base_salary, COALESCE(tax_rate_hundredths, 0) FROM employees WHERE school_id = $1 AND is_active = 1 "
+    "ORDER BY id";
+constexpr const char* kInsertEmployeeLine =
+    "INSERT INTO payroll_lines (statement_id, employee_id, contract_type, gross_amount, bonus_amount, "
+    "taxable_bonus_amount, tax_rate_hundredths, created_at) VALUES ($1, $2, 'employee', $3, $4, $5, $6, $7) RETURNING id";
 constexpr const char* kInsertSession =
     "INSERT INTO payroll_line_sessions (line_id, kind, source_id, extra_type, session_date, start_minute, end_minute, "
     "classroom_name, course_name, hourly_rate, amount) VALUES ($1, $2, $3, $4, $5, $6, $7, $8, $9, $10, $11)";
@@ -95,11 +112,14 @@ constexpr const char* kList =
 constexpr const char* kStatement =
     "SELECT id, year, month, status, tax_rate_hundredths, validated_at, validated_by, cancelled_at, cancelled_by, "
     "cancel_notes, school_id FROM payroll_statements WHERE id = $1";
+// Teachers' lines (by membership) and employees' lines, by name.
 constexpr const char* kLines =
-    "SELECT l.id, l.membership_id, u.firstname, u.lastname, l.contract_type, l.total_minutes, l.bonus_amount, "
-    "l.tax_exempt, l.invoice_file, l.invoice_status, l.invoice_rejection_reason, l.invoice_generated "
-    "FROM payroll_lines l JOIN memberships m ON m.id = l.membership_id JOIN users u ON u.id = m.user_id "
-    "WHERE l.statement_id = $1 ORDER BY u.lastname, u.firstname, l.id";
+    "SELECT l.id, l.membership_id, COALESCE(u.firstname, e.firstname), COALESCE(u.lastname, e.lastname), "
+    "l.contract_type, l.total_minutes, l.bonus_amount, "
+    "l.tax_exempt, l.invoice_file, l.invoice_status, l.invoice_rejection_reason, l.invoice_generated, l.employee_id, "
+    "e.position FROM payroll_lines l LEFT JOIN memberships m ON m.id = l.membership_id "
+    "LEFT JOIN users u ON u.id = m.user_id LEFT JOIN employees e ON e.id = l.employee_id "
+    "WHERE l.statement_id = $1 ORDER BY COALESCE(u.lastname, e.lastname), COALESCE(u.firstname, e.firstname), l.id";
 constexpr const char* kLineDeductions =
     "SELECT ld.id, d.id, d.type, d.label, d.total_amount, ld.amount FROM payroll_line_deductions ld "
     "JOIN payroll_deduction_sources d ON d.id = ld.source_id WHERE ld.line_id = $1 ORDER BY d.id";
@@ -145,6 +165,24 @@ bool monthPaid(const std::optional<std::string>& months, int month) {
 }
 
 std::string twoDigits(int v) { return (v < 10 ? "0" : "") + std::to_string(v); }
+
+// Computes a new line, then takes the deductions due this month from it, each at most its instalment
+// and its balance, and never more than what is left of the net.
+void addDueDeductions(store::Connection& db, std::int64_t lineId, const std::string& sources, std::int64_t person,
+                      int year, int month) {
+    auto net = recomputeLine(db, lineId);
+    bool any = false;
+    for (const auto& d : db.query(sources, {person, std::int64_t{year} * 12 + month}).rows) {
+        auto balance = d.integer(3);
+        auto due = d.isNull(2) ? balance : std::min(d.integer(2), balance);
+        due = std::min(due, net);
+        if (due <= 0) continue;
+        db.exec(kInsertDeduction, {lineId, d.integer(0), due});
+        net -= due;
+        any = true;
+    }
+    if (any) recomputeLine(db, lineId);
+}
 
 }  // namespace
 
@@ -223,23 +261,20 @@ Generated generateMonth(store::Connection& db, std::int64_t schoolId, int month,
             db.exec(kDropLine, {lineId});  // an hourly teacher who held no session this month
             continue;
         }
-        auto net = recomputeLine(db, lineId);
-        // Deductions due this month, each at most its instalment and its balance, and never more than
-        // what is left of the net.
-        bool any = false;
-        const auto sources = withDeductions.count(membership)
-                                 ? db.query(kDeductionSources, {membership, std::int64_t{year} * 12 + month}).rows
-                                 : std::vector<store::Row>{};
-        for (const auto& d : sources) {
-            auto balance = d.integer(3);
-            auto due = d.isNull(2) ? balance : std::min(d.integer(2), balance);
-            due = std::min(due, net);
-            if (due <= 0) continue;
-            db.exec(kInsertDeduction, {lineId, d.integer(0), due});
-            net -= due;
-            any = true;
-        }
-        if (any) recomputeLine(db, lineId);
+        if (withDeductions.count(membership)) addDueDeductions(db, lineId, kDeductionSources, membership, year, month);
+        else recomputeLine(db, lineId);
+        ++lines;
+    }
+    // The employees: their salary, their bonuses, taxed at their own rate, less what they owe.
+    for (const auto& e : db.query(kEmployees, {schoolId}).rows) {
+        auto employee = e.integer(0);
+        auto bonus = db.one(kEmployeeBonuses, {employee, std::int64_t{year}, std::int64_t{month}});
+        if (e.integer(1) <= 0 && bonus->integer(0) == 0) continue;
+        auto lineId = db.query(kInsertEmployeeLine, {g.id, employee, e.integer(1), bonus->integer(0), bonus->integer(1),
+                                                     e.integer(2), now})
+                          .first()
+                          .integer(0);
+        addDueDeductions(db, lineId, kEmployeeDeductionSources, employee, year, month);
         ++lines;
     }
     if (lines == 0) {
@@ -304,9 +339,16 @@ json::object lineJson(store::Connection& db, const store::Row& r) {
                                           {"sourceLabel", json::textOrNull(d.optText(3))},
                                           {"sourceTotal", d.integer(4)},
                                           {"amount", d.integer(5)}});
+    bool employee = !r.isNull(12);
+    auto fullname = json::trim(r.text(2) + " " + r.text(3));
     json::object o{{"id", json::id(id)},
-                   {"membershipId", json::id(r.integer(1))},
-                   {"teacher", json::object{{"fullname", json::trim(r.text(2) + " " + r.text(3))}}},
+                   {"membershipId", employee ? json::value(nullptr) : json::id(r.integer(1))},
+                   {"employeeId", employee ? json::id(r.integer(12)) : json::value(nullptr)},
+                   {"beneficiary", json::object{{"type", employee ? "employee" : "teacher"},
+                                                {"typeLabel", employee ? "Employé" : "Enseignant"},
+                                                {"name", fullname},
+                                                {"position", employee ? r.text(13) : std::string("Enseignant")}}},
+                   {"teacher", json::object{{"fullname", fullname}}},
                    {"contractType", type},
                    {"contractTypeLabel", contractTypeLabel(type)},
                    {"totalHours", hoursValue(r.integer(5))},

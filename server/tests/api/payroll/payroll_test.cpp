@@ -62,6 +62,8 @@ protected:
         auto cls = one("SELECT id FROM classrooms WHERE school_id = $1 AND level = '6e' ORDER BY id LIMIT 1", {std::stoll(school)});
         auto course = one("SELECT id FROM courses WHERE name = 'Physique-Chimie'");
         sql("UPDATE payroll_hourly_rates SET rate = 2000 WHERE level = '6e'", {}, *clocked);
+        // The demo employees are paid on the statements too; this suite counts the teachers' pay alone.
+        sql("UPDATE employees SET is_active = 0 WHERE school_id = $1", {std::stoll(school)}, *clocked);
         auto slot = [&](int day, int start, int end, norbela::store::Param rate) {
             return one("INSERT INTO timetable_entries (school_id, academic_year_id, classroom_id, course_id, membership_id, "
                        "day_of_week, start_minute, end_minute, hourly_rate, created_at) "

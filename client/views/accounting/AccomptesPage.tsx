@@ -1,0 +1,6 @@
+import { HrOperationsScreen } from './HrOperationsScreen';
+import { hrKinds } from './hrKinds';
+
+export function AccomptesPage() {
+  return <HrOperationsScreen settings={hrKinds.accomptes} />;
+}

@@ -1,0 +1,6 @@
+import { HrOperationsScreen } from './HrOperationsScreen';
+import { hrKinds } from './hrKinds';
+
+export function AvancesPage() {
+  return <HrOperationsScreen settings={hrKinds.avances} />;
+}

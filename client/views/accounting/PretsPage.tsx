@@ -1,0 +1,6 @@
+import { HrOperationsScreen } from './HrOperationsScreen';
+import { hrKinds } from './hrKinds';
+
+export function PretsPage() {
+  return <HrOperationsScreen settings={hrKinds.prets} />;
+}
