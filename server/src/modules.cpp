@@ -13,6 +13,7 @@
 #include "presence/presence.hpp"
 #include "sessions/sessions.hpp"
 #include "staff/routes.hpp"
+#include "summer/routes.hpp"
 
 namespace norbela::modules {
 namespace {
@@ -37,6 +38,8 @@ constexpr Module kModules[] = {
     {"teaching", pedagogy::registerTeachingRoutes, pedagogy::seedTeachingDemo},
     // Imports write through the enrolment, staff and fee code; no demo data of their own.
     {"imports", imports::registerRoutes, nullptr},
+    // Summer courses: their classes, slots and teachers hang on the classes and the staff.
+    {"summer", summer::registerRoutes, summer::seedDemo},
 };
 }  // namespace
 
