@@ -81,7 +81,8 @@ http::Response listRegistrations(http::Context& ctx) {
     store::Param statusParam = status ? store::Param{*status} : store::Param{nullptr};
     json::object counts{{"total", 0}, {"active", 0}, {"cancelled", 0}};
     std::int64_t all = 0;
-    for (const auto& r : ctx.db.query(std::string(kCounts) + kFrom + kFilters + "GROUP BY r.status",
+    // The counts ignore the status filter ($4 null).
+    for (const auto& r : ctx.db.query(std::string(kCounts) + kFrom + kFilters + kStatusFilter + "GROUP BY r.status",
                                       {schoolId, yearId, entryParam, nullptr, pattern}).rows) {
         all += r.integer(1);
         counts[r.text(0)] = r.integer(1);

@@ -20,14 +20,16 @@ std::string str(const bj::value& v) { return std::string(v.as_string()); }
 
 const std::string kLauriers = "1", kHorizon = "2";
 
-std::string yearInProgress(const std::string& token) {
-    for (const auto& y : get("/api/academic-years", token).json().at("items").as_array())
+std::string yearInProgress(const std::string& token, const Server& s = server()) {
+    auto list = get("/api/academic-years", token, s).json();
+    for (const auto& y : list.at("items").as_array())
         if (y.at("inProgress").as_bool()) return str(y.at("id"));
     return {};
 }
 
 std::string yearBefore(const std::string& token) {
-    for (const auto& y : get("/api/academic-years", token).json().at("items").as_array())
+    auto list = get("/api/academic-years", token).json();
+    for (const auto& y : list.at("items").as_array())
         if (!y.at("inProgress").as_bool()) return str(y.at("id"));
     return {};
 }
@@ -48,19 +50,22 @@ std::string sign(const std::string& secret, const std::string& body) {
 
 // The school's class id of a class name.
 std::string classroomNamed(const std::string& token, const std::string& school, const std::string& name, const Server& s = server()) {
-    for (const auto& c : get("/api/schools/" + school + "/classrooms", token, s).json().at("items").as_array())
+    auto list = get("/api/schools/" + school + "/classrooms", token, s).json();
+    for (const auto& c : list.at("items").as_array())
         if (str(c.at("name")) == name) return str(c.at("id"));
     return {};
 }
 
 std::string teacherOf(const std::string& token, const std::string& school, const std::string& lastname, const Server& s = server()) {
-    for (const auto& t : get("/api/schools/" + school + "/teachers", token, s).json().at("items").as_array())
+    auto list = get("/api/schools/" + school + "/teachers", token, s).json();
+    for (const auto& t : list.at("items").as_array())
         if (str(t.at("fullname")).find(lastname) != std::string::npos) return str(t.at("id"));
     return {};
 }
 
 std::string courseNamed(const std::string& token, const std::string& name, const Server& s = server()) {
-    for (const auto& c : get("/api/courses", token, s).json().at("items").as_array())
+    auto list = get("/api/courses", token, s).json();
+    for (const auto& c : list.at("items").as_array())
         if (str(c.at("name")) == name) return str(c.at("id"));
     return {};
 }
@@ -73,7 +78,7 @@ struct Setup {
 // registration fee 4 000).
 Setup horizonPeriod(const Server& s = server()) {
     auto director = login("enseignant.directeur@horizon.test", kPassword, s).token;
-    auto year = yearInProgress(director);
+    auto year = yearInProgress(director, s);
     auto saved = send("POST", "/api/schools/2/summer-course-period", director,
                       json(bj::object{{"yearId", year}, {"startDate", "2027-07-05"}, {"endDate", "2027-08-20"},
                                       {"defaultRegistrationFee", 4000}}),
@@ -85,7 +90,8 @@ Setup horizonPeriod(const Server& s = server()) {
     out.classroom = classroomNamed(director, kHorizon, "6e", s);
     send("POST", "/api/summer-course-periods/" + out.period + "/classrooms", director,
          json(bj::object{{"classroomId", out.classroom}, {"fee", 20000}, {"registrationFee", nullptr}}), {}, s);
-    for (const auto& e : get("/api/summer-course-periods/" + out.period + "/classrooms", director, s).json().at("items").as_array())
+    auto list = get("/api/summer-course-periods/" + out.period + "/classrooms", director, s).json();
+    for (const auto& e : list.at("items").as_array())
         if (str(e.at("classroom").at("id")) == out.classroom) out.entry = str(e.at("id"));
     return out;
 }
@@ -268,7 +274,7 @@ TEST(SummerOnlinePayment, AForgedOrReplayedProviderConfirmationIsRefusedOrCounte
     // The parent registers on the public page.
     auto page = s.call("GET", "/inscription-vacances/2");
     ASSERT_EQ(page.status, 200);
-    EXPECT_NE(page.body.find("6e — 24"), std::string::npos) << page.body;
+    EXPECT_NE(page.body.find(" — 24\u202f000 FCFA"), std::string::npos) << page.body;
     auto refused = postForm(s, "/inscription-vacances/2", {{"lastname", "Kiki"}, {"firstname", "Paul"}, {"summerClassroomId", setup.entry}});
     EXPECT_EQ(refused.status, 422);  // the parent's names and phone are required online
     auto registered = postForm(s, "/inscription-vacances/2",
