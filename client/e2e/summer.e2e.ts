@@ -77,7 +77,7 @@ test('a summer class is set up, a parent registers online and the cashier record
   await loginAs(desk, DEMO_ACCOUNTS.cashier.email);
   await desk.getByRole('link', { name: 'Cours de vacances' }).click();
   await desk.getByPlaceholder('Rechercher un élève...').fill(child);
-  const registration = desk.getByRole('row').filter({ hasText: child });
+  const registration = desk.getByRole('table', { name: 'Inscriptions aux cours de vacances' }).getByRole('row').filter({ hasText: child });
   await expect(registration).toContainText('23\u202f000');
   await registration.getByRole('button', { name: 'Encaisser' }).click();
   const payment = desk.getByRole('dialog', { name: 'Encaisser un paiement' });
