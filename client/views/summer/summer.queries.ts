@@ -6,6 +6,7 @@ import {
   createSummerCourseRegistration,
   createSummerCourseTimetable,
   deleteSummerCoursePeriod,
+  getTeacherSummerCourses,
   deleteSummerCourseTimetable,
   getSummerCoursePeriod,
   listSummerCourseClassrooms,
@@ -158,4 +159,12 @@ export function useCreateSummerPayment(options?: Options<Message, { registration
     },
     options,
   );
+}
+
+/** Shared by the teacher's four summer views. */
+export function teacherSummerCoursesQuery(schoolId: string | null | undefined) {
+  return queryOptions({
+    queryKey: ['teacher-summer-courses', schoolId ?? null] as const,
+    queryFn: () => getTeacherSummerCourses(schoolId ?? undefined),
+  });
 }

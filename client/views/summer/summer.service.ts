@@ -11,6 +11,7 @@ import type {
   SummerSlotBody,
   SummerSlotUpdate,
   SummerTimetableEntry,
+  TeacherSummerCourses,
 } from './summer.types';
 
 const id = encodeURIComponent;
@@ -104,4 +105,9 @@ export function createSummerCoursePayment(registrationId: string, body: SummerDe
 export async function openSummerReceipt(paymentId: string): Promise<void> {
   const pdf = await apiClient.document(`/api/summer-course-payments/${id(paymentId)}/receipt`, { accept: 'application/pdf' });
   openDocument(pdf);
+}
+
+/** The teacher's summer courses in the school chosen in the teacher workspace. */
+export function getTeacherSummerCourses(schoolId?: string): Promise<TeacherSummerCourses> {
+  return apiClient.get(`/api/teacher/summer-courses${listQuery({ schoolId })}`);
 }

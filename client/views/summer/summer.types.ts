@@ -105,3 +105,19 @@ export interface SummerDeskPaymentBody {
   method: string;
   payer?: string;
 }
+
+export interface TeacherSummerSlot {
+  id: string;
+  dayOfWeek: number;
+  startTime: string;
+  endTime: string;
+  course: { id: string; name: string } | null;
+  classroom: { id: string; name?: string; fullName?: string } | null;
+}
+
+export interface TeacherSummerCourses {
+  hasSummerCourses: boolean;
+  period: { id: string; startDate: string; endDate: string } | null;
+  membership: { id: string } | null;
+  timetable: TeacherSummerSlot[];
+}

@@ -1,5 +1,5 @@
 import { describe, expect, it } from 'vitest';
-import { canSavePeriod, feeText, periodFormOf, rateText, slotCountText, slotsForGrid, summerTabOf } from './summerRules';
+import { canSavePeriod, dayText, feeText, firstSummerTab, periodFormOf, rateText, slotCountText, slotTimeStatus, slotsForGrid, summerTabOf } from './summerRules';
 
 const stored = { id: '1', startDate: '2027-07-05', endDate: '2027-08-20', defaultRegistrationFee: 5000 };
 
@@ -43,5 +43,28 @@ describe('summer courses rules', () => {
     expect(slotCountText(3)).toBe('3 affectations');
     expect(rateText(null)).toBe('-');
     expect(rateText(2500)).toBe('2500 FCFA');
+  });
+});
+
+describe('summer teaching rules', () => {
+  const slot = { dayOfWeek: 3, startTime: '10:00', endTime: '11:00:00' };
+  it.each([
+    [3, '10:00:00', 'ongoing'],
+    [3, '11:00:59', 'ongoing'],
+    [3, '11:01:00', 'past'],
+    [3, '09:59:00', 'upcoming'],
+    [2, '23:00:00', 'upcoming'],
+    [4, '08:00:00', 'past'],
+  ] as const)('on day %s at %s the 10:00-11:00 slot is %s', (today, time, status) => {
+    expect(slotTimeStatus(slot, today, time)).toBe(status);
+  });
+
+  it('opens on Monday on a Sunday, else on today', () => {
+    expect(firstSummerTab(7)).toBe('1');
+    expect(firstSummerTab(3)).toBe('3');
+  });
+
+  it('reads a calendar date without shifting it', () => {
+    expect(dayText('2027-07-05')).toBe('05/07/2027');
   });
 });

@@ -89,3 +89,28 @@ export function progressText(progress: number | null | undefined): string {
 export function parentText(r: { parentFirstname?: string | null; parentLastname?: string | null }): string {
   return [r.parentFirstname, r.parentLastname].filter(Boolean).join(' ') || '-';
 }
+
+export type SlotTimeStatus = 'past' | 'ongoing' | 'upcoming';
+
+/**
+ * Where a summer slot stands against now (`today` 1 = Monday … 7 = Sunday, `time` "HH:MM[:SS]"): another
+ * weekday is upcoming when later in the week and past when earlier; today's slot is ongoing from its start
+ * to its end inclusive (minutes compared), upcoming before, past after.
+ */
+export function slotTimeStatus(slot: { dayOfWeek: number; startTime: string; endTime: string }, today: number, time: string): SlotTimeStatus {
+  if (slot.dayOfWeek !== today) return slot.dayOfWeek > today ? 'upcoming' : 'past';
+  const now = time.slice(0, 5);
+  if (now < slot.startTime.slice(0, 5)) return 'upcoming';
+  return now <= slot.endTime.slice(0, 5) ? 'ongoing' : 'past';
+}
+
+/** The tab open at first: today's, or Monday on a Sunday. */
+export function firstSummerTab(today: number): string {
+  return String(today === 7 ? 1 : today);
+}
+
+/** "2027-07-05" as "05/07/2027", read as a calendar date (no time zone shift). */
+export function dayText(iso: string): string {
+  const [y, m, d] = iso.split('-');
+  return y && m && d ? `${d}/${m}/${y}` : iso;
+}

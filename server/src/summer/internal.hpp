@@ -82,5 +82,6 @@ void registerPeriodRoutes(http::Router& r);
 void registerRegistrationRoutes(http::Router& r);
 void registerPaymentRoutes(http::Router& r);
 void registerPublicRoutes(http::Router& r);
+void registerTeacherRoutes(http::Router& r);
 
 }  // namespace norbela::summer

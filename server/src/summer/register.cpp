@@ -8,5 +8,6 @@ void registerRoutes(http::Router& r, const Settings&) {
     registerRegistrationRoutes(r);
     registerPaymentRoutes(r);
     registerPublicRoutes(r);
+    registerTeacherRoutes(r);
 }
 }  // namespace norbela::summer

@@ -335,3 +335,22 @@ TEST(SummerOnlinePayment, AForgedOrReplayedProviderConfirmationIsRefusedOrCounte
     EXPECT_EQ(str(late.json().at("status")), "failed");
     EXPECT_EQ(paid(), 20000);
 }
+
+TEST(SummerTeaching, ATeacherReadsOnlyHisOwnSummerSlots) {
+    auto teacher = login("enseignant@lauriers.test").token;
+    auto mine = get("/api/teacher/summer-courses?schoolId=1", teacher);
+    ASSERT_EQ(mine.status, 200) << mine.body;
+    auto answer = mine.json();
+    EXPECT_TRUE(answer.at("hasSummerCourses").as_bool());
+    auto slots = answer.at("timetable").as_array();
+    ASSERT_FALSE(slots.empty());
+    // The demo teacher teaches sciences in the summer; the mathematics slots are another teacher's.
+    for (const auto& s : slots) EXPECT_NE(str(s.at("course").at("name")), "Mathématiques");
+    EXPECT_EQ(str(answer.at("period").at("startDate")).substr(5), "07-06");
+    // A school where he does not teach.
+    EXPECT_EQ(get("/api/teacher/summer-courses?schoolId=2", teacher).status, 403);
+    // Someone who teaches nowhere has no summer course.
+    auto other = get("/api/teacher/summer-courses", login("directeur@lauriers.test").token).json();
+    EXPECT_FALSE(other.at("hasSummerCourses").as_bool());
+    EXPECT_TRUE(other.at("membership").is_null());
+}
