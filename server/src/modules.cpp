@@ -14,6 +14,7 @@
 #include "presence/presence.hpp"
 #include "sessions/sessions.hpp"
 #include "staff/routes.hpp"
+#include "summer/routes.hpp"
 
 namespace norbela::modules {
 namespace {
@@ -40,6 +41,8 @@ constexpr Module kModules[] = {
     {"accounting", accounting::registerRoutes, accounting::seedDemo},
     // Imports write through the enrolment, staff and fee code; no demo data of their own.
     {"imports", imports::registerRoutes, nullptr},
+    // Summer courses: their classes, slots and teachers hang on the classes and the staff.
+    {"summer", summer::registerRoutes, summer::seedDemo},
 };
 }  // namespace
 

@@ -149,5 +149,6 @@ export const teacherMenu: SidebarGroup[] = [
 
 export const cashierMenu: SidebarItem[] = [
   { path: '/caisse/scolarites', icon: Wallet, label: 'Scolarités', key: 'cashier-payments' },
+  { path: '/caisse/vacances', icon: Sun, label: 'Cours de vacances', key: 'cashier-summer' },
   { path: '/caisse/profil', icon: UserCircle, label: 'Mon profil', key: 'cashier-profile' },
 ];

@@ -76,6 +76,7 @@ export const routeTable: RouteEntry[] = [
   { path: '/profil', view: 'DirectorProfilePage', area: 'profiles', frame: 'direction', title: 'Mon profil' },
   { path: '/file-attente', view: 'OfflineQueuePage', area: 'offline-queue', frame: 'direction', title: "File d'attente hors-ligne" },
   { path: '/caisse/scolarites', view: 'CashierPaymentsPage', area: 'enrolment', frame: 'cashier', title: 'Scolarités' },
+  { path: '/caisse/vacances', view: 'SummerCashierPage', area: 'summer', frame: 'cashier', title: 'Cours de vacances' },
   { path: '/caisse/profil', view: 'CashierProfilePage', area: 'profiles', frame: 'cashier', title: 'Mon profil' },
   { path: '/caisse/notifications', view: 'NotificationsPage', area: 'notifications', frame: 'cashier', title: 'Notifications' },
   { path: '/caisse/file-attente', view: 'OfflineQueuePage', area: 'offline-queue', frame: 'cashier', title: "File d'attente hors-ligne" },

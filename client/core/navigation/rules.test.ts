@@ -112,8 +112,8 @@ describe('titles and route table', () => {
   });
 
   it('holds every address once, each menu entry having its route', () => {
-    expect(routeTable).toHaveLength(86);
-    expect(new Set(routeTable.map((r) => r.path)).size).toBe(86);
+    expect(routeTable).toHaveLength(87);
+    expect(new Set(routeTable.map((r) => r.path)).size).toBe(87);
     const paths = new Set(routeTable.map((r) => r.path));
     for (const item of [...everyDirection, ...allItems(teacherMenu), ...cashierMenu]) expect(paths).toContain(item.path);
     expect(routeTable.filter((r) => r.gate).map((r) => `${r.path} ${r.gate}`)).toEqual([

@@ -22,16 +22,18 @@ export interface PaymentFilterValues {
 }
 
 /** Status buttons, method selector, search and refresh of both payment lists. */
-export function PaymentFilters({ values, onChange, onRefresh, refreshing }: {
+export function PaymentFilters({ values, onChange, onRefresh, refreshing, methods = methodFilterOptions }: {
   values: PaymentFilterValues;
   onChange: (change: Partial<PaymentFilterValues>) => void;
   onRefresh: () => void;
   refreshing: boolean;
+  /** The method selector's choices (the desk's methods unless the list says otherwise). */
+  methods?: { value: string; label: string }[];
 }) {
   return (
     <FilterBar>
       <SegmentedFilter label="Statut" value={values.status} onChange={(status) => onChange({ status })} options={statusFilterOptions} />
-      <FilterSelect label="Méthode" placeholder="Méthode" value={values.method} onChange={(method) => onChange({ method })} options={methodFilterOptions} />
+      <FilterSelect label="Méthode" placeholder="Méthode" value={values.method} onChange={(method) => onChange({ method })} options={methods} />
       <SearchField value={values.search} onChange={(search) => onChange({ search })} placeholder="Rechercher..." className="max-w-xs" />
       <RefreshButton onClick={onRefresh} busy={refreshing} />
     </FilterBar>

@@ -3,7 +3,7 @@ import { PaymentStatusBadge } from './PaymentStatusBadge';
 import { ReceiptButton } from './ReceiptButton';
 import type { FeePayment } from './types';
 
-const columns: Column<FeePayment>[] = [
+const columnsWith = (openReceipt?: (paymentId: string) => Promise<void>): Column<FeePayment>[] => [
   { key: 'reference', header: 'Référence', cell: (p) => <span className="font-mono text-xs">{p.reference}</span> },
   { key: 'student', header: 'Élève', cell: (p) => <span className="font-medium text-slate-900">{p.student?.fullname || '-'}</span> },
   { key: 'classroom', header: 'Classe', cell: (p) => p.classroom?.fullName || '-' },
@@ -11,14 +11,20 @@ const columns: Column<FeePayment>[] = [
   { key: 'method', header: 'Méthode', cell: (p) => p.methodLabel },
   { key: 'status', header: 'Statut', cell: (p) => <PaymentStatusBadge status={p.status} label={p.statusLabel} /> },
   { key: 'date', header: 'Date', cell: (p) => <DateCell value={p.paidAt ?? p.createdAt} withTime /> },
-  { key: 'receipt', header: 'Reçu', cell: (p) => <ReceiptButton paymentId={p.id} status={p.status} /> },
+  { key: 'receipt', header: 'Reçu', cell: (p) => <ReceiptButton paymentId={p.id} status={p.status} openReceipt={openReceipt} /> },
 ];
 
-/** The fee payments of the cashier desk and of the direction list. */
-export function PaymentsTable({ payments, loading }: { payments: FeePayment[] | undefined; loading: boolean }) {
+const columns = columnsWith();
+
+/** The fee payments of the cashier desk and of the direction list (`openReceipt`: payments of another kind). */
+export function PaymentsTable({ payments, loading, openReceipt }: {
+  payments: FeePayment[] | undefined;
+  loading: boolean;
+  openReceipt?: (paymentId: string) => Promise<void>;
+}) {
   return (
     <DataTable
-      columns={columns}
+      columns={openReceipt ? columnsWith(openReceipt) : columns}
       rows={payments}
       rowKey={(p) => p.id}
       loading={loading}

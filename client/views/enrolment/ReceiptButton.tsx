@@ -5,13 +5,18 @@ import { toastError } from '@/shared/toast';
 import { openReceipt } from './payments.service';
 
 /** "Reçu" on a completed payment (opens the PDF in a new window), "—" on any other. */
-export function ReceiptButton({ paymentId, status }: { paymentId: string; status: string }) {
+export function ReceiptButton({ paymentId, status, openReceipt: open_ = openReceipt }: {
+  paymentId: string;
+  status: string;
+  /** How the receipt is fetched (school-fee receipts unless said otherwise). */
+  openReceipt?: (paymentId: string) => Promise<void>;
+}) {
   const [loading, setLoading] = useState(false);
   if (status !== 'completed') return <span className="text-slate-400">—</span>;
   const open = async () => {
     setLoading(true);
     try {
-      await openReceipt(paymentId);
+      await open_(paymentId);
     } catch (error) {
       toastError(error, 'Impossible de générer le reçu.');
     } finally {

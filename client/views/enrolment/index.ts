@@ -1,2 +1,6 @@
 // Pieces of the enrolment screens that other areas use.
 export { enrolmentKeys } from './enrolment.keys';
+export { PaymentsTable } from './PaymentsTable';
+export { PaymentFilters } from './PaymentFilters';
+export type { FeePayment } from './types';
+export { cashierPaymentsQuery } from './enrolment.queries';

@@ -6,3 +6,5 @@ export { teacherClasses } from './teacherRules';
 export { Skeleton as TeacherSkeleton } from './Skeleton';
 export { FailedState } from './FailedState';
 export type { ClassStudent } from './sessions.types';
+export { useClock } from './useClock';
+export { WEEK_DAYS, type Clock } from './teacherRules';

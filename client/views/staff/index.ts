@@ -2,4 +2,4 @@
 export { TeacherAsyncSelect, type TeacherAsyncSelectProps } from './TeacherAsyncSelect';
 export type { SchoolTeacher } from './teacher.types';
 export { PaidMonthsSelector } from './PaidMonthsSelector';
-export { schoolTeachersQuery, teacherKeys } from './teachers.queries';
+export { schoolTeachersQuery, teacherKeys, coursesQuery, courseTeachersQuery } from './teachers.queries';

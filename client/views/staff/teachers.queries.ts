@@ -8,6 +8,7 @@ export const teacherKeys = {
   schoolTeachersOfYear: (schoolId: string, yearId: string | undefined) => ['school-teachers', schoolId, yearId ?? null] as const,
   search: (schoolId: string, text: string) => ['search-teachers', schoolId, text] as const,
   courses: () => ['courses'] as const,
+  courseTeachers: (schoolId: string, courseId: string) => ['school-teachers', schoolId, 'course', courseId] as const,
 };
 
 export function schoolTeachersQuery(schoolId: string, yearId: string | undefined) {
@@ -25,6 +26,16 @@ export function searchTeachersQuery(schoolId: string, text: string, enabled: boo
     queryFn: () => searchSchoolTeachers(schoolId, text || undefined),
     enabled,
     staleTime: 30_000,
+    select: (answer) => answer.items ?? [],
+  });
+}
+
+/** The school's teachers of a course (slot dialogs). */
+export function courseTeachersQuery(schoolId: string, courseId: string) {
+  return queryOptions({
+    queryKey: teacherKeys.courseTeachers(schoolId, courseId),
+    queryFn: () => searchSchoolTeachers(schoolId, undefined, courseId),
+    enabled: Boolean(schoolId && courseId),
     select: (answer) => answer.items ?? [],
   });
 }

@@ -258,9 +258,7 @@ http::Response showReturn(http::Context& ctx) {
 // ---------------------------------------------------------------------------------------------
 // Notifications of the providers.
 
-std::string signatureOf(const std::string& secret, const std::string& body) {
-    return crypto::base64url(crypto::hmacSha256(secret, body));
-}
+std::string signatureOf(const std::string& secret, const std::string& body) { return providerSignature(secret, body); }
 
 http::Response paymentNotification(http::Context& ctx) {
     auto provider = ctx.param("provider");
@@ -354,6 +352,10 @@ http::Response decideDemoCheckout(http::Context& ctx) {
 }
 
 }  // namespace
+
+std::string providerSignature(const std::string& secret, const std::string& body) {
+    return crypto::base64url(crypto::hmacSha256(secret, body));
+}
 
 void registerOnlinePaymentRoutes(http::Router& r) {
     const auto anyone = http::publicAccess();

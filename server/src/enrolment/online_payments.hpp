@@ -23,4 +23,8 @@ std::vector<OnlineProvider> onlineProviders(store::Connection& db, std::int64_t 
 std::optional<std::string> providerSecret(store::Connection& db, const std::string& serverKey, std::int64_t schoolId,
                                           const std::string& provider);
 
+// What a provider's notification carries in `X-Norbela-Signature`: base64url of HMAC-SHA256 of the raw
+// body with the school's signing secret for that provider.
+std::string providerSignature(const std::string& secret, const std::string& body);
+
 }  // namespace norbela::enrolment

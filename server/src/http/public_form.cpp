@@ -43,9 +43,9 @@ const char* kStyle =
 }  // namespace
 
 std::string formPage(const std::string& title, const std::string& heading, const std::string& subtitle,
-                     const std::string& inner, const std::string& footer) {
+                     const std::string& inner, const std::string& footer, const std::string& head) {
     return "<!doctype html><html lang=\"fr\"><head><meta charset=\"utf-8\"><meta name=\"viewport\" "
-           "content=\"width=device-width, initial-scale=1\"><title>" + escape(title) + "</title><style>" + kStyle +
+           "content=\"width=device-width, initial-scale=1\"><title>" + escape(title) + "</title>" + head + "<style>" + kStyle +
            "</style></head><body><main><header><h1>" + escape(heading) + "</h1><p>" + escape(subtitle) +
            "</p></header><div class=\"body\">" + inner + "</div></main><footer>" + escape(footer) +
            "</footer></body></html>";

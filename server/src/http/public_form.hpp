@@ -25,9 +25,10 @@ struct SubmittedForm {
 };
 SubmittedForm splitSubmittedForm(const std::vector<uploads::Part>& parts);
 
-// A whole page: the header with `heading` and `subtitle`, `inner` (already HTML), the footer line.
+// A whole page: the header with `heading` and `subtitle`, `inner` (already HTML), the footer line;
+// `head`: more of the document's head (trusted HTML, e.g. a refresh while a payment is confirmed).
 std::string formPage(const std::string& title, const std::string& heading, const std::string& subtitle,
-                     const std::string& inner, const std::string& footer);
+                     const std::string& inner, const std::string& footer, const std::string& head = {});
 // The answer of a form page: no script, the form may post only to this server.
 http::Response formAnswer(int status, std::string body);
 // A page holding one message box (`cls`: notice, error or success); `text` is HTML.

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "auth/access.hpp"
+#include "http/public_form.hpp"
 #include "http/router.hpp"
 #include "store/store.hpp"
 
@@ -27,6 +28,15 @@ std::string classLabel(store::Connection& db, const std::string& level, const st
 
 // Sends a mail once the request's transaction has committed (through the outbox).
 void mailAfterCommit(http::Context& ctx, const std::string& to, const std::string& subject, const std::string& text);
+
+// Fields of the public forms (registration requests, summer-course registrations), 422 with the field's
+// French text: a required text, an optional one, a parent's name (2-80 characters), the parent's phone
+// (`parentPhone`, at least 8 digits) and e-mail (`parentEmail`, optional, lower-cased).
+std::string requiredText(const html::FormFields& f, const char* name, const char* label);
+std::optional<std::string> optionalText(const html::FormFields& f, const char* name);
+std::string parentName(const html::FormFields& f, const char* name, const char* label);
+std::string parentPhone(const html::FormFields& f);
+std::optional<std::string> parentEmail(const html::FormFields& f);
 
 void registerReviewRoutes(http::Router& r);
 void registerPublicPageRoutes(http::Router& r);

@@ -158,6 +158,8 @@ http::Response showForm(http::Context& ctx) {
     }
 }
 
+}  // namespace
+
 std::string requiredText(const html::FormFields& f, const char* name, const char* label) {
     auto it = f.find(name);
     if (it == f.end() || it->second.empty()) throw unprocessable(std::string("Le champ « ") + label + " » est obligatoire.");
@@ -197,6 +199,8 @@ std::optional<std::string> parentEmail(const html::FormFields& f) {
         throw unprocessable("L'adresse e-mail du parent est invalide.");
     return json::lower(*email);
 }
+
+namespace {
 
 std::string nextReference(store::Connection& db, std::int64_t schoolId, std::int64_t yearId, const std::string& yearLabel) {
     auto n = nextCounter(db, schoolId, "preinscription-" + std::to_string(yearId));

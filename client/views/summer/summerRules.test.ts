@@ -1,0 +1,70 @@
+import { describe, expect, it } from 'vitest';
+import { canSavePeriod, dayText, feeText, firstSummerTab, periodFormOf, rateText, slotCountText, slotTimeStatus, slotsForGrid, summerTabOf } from './summerRules';
+
+const stored = { id: '1', startDate: '2027-07-05', endDate: '2027-08-20', defaultRegistrationFee: 5000 };
+
+describe('summer courses rules', () => {
+  it.each([
+    ['timetables', false, 'config'],
+    ['timetables', true, 'timetables'],
+    ['classrooms', true, 'classrooms'],
+    ['autre', true, 'config'],
+    [null, true, 'config'],
+  ] as const)('tab %s with period %s opens %s', (param, hasPeriod, tab) => {
+    expect(summerTabOf(param, hasPeriod)).toBe(tab);
+  });
+
+  it.each([
+    [{ startDate: '2027-07-05', endDate: '2027-07-05', defaultRegistrationFee: '' }, null, false],
+    [{ startDate: '2027-07-06', endDate: '2027-07-05', defaultRegistrationFee: '' }, null, false],
+    [{ startDate: '2027-07-05', endDate: '', defaultRegistrationFee: '' }, null, false],
+    [{ startDate: '2027-07-05', endDate: '2027-07-06', defaultRegistrationFee: '' }, null, true],
+    [periodFormOf(stored), stored, false],
+    [{ ...periodFormOf(stored), defaultRegistrationFee: '5 000' }, stored, false],
+    [{ ...periodFormOf(stored), defaultRegistrationFee: '' }, stored, true],
+    [{ ...periodFormOf(stored), endDate: '2027-08-21' }, stored, true],
+  ])('save enabled for %o over %o: %s', (form, period, enabled) => {
+    expect(canSavePeriod(form, period)).toBe(enabled);
+  });
+
+  it('shows unset and zero fees with their fallback', () => {
+    expect(feeText(null, 'Non defini')).toBe('Non defini');
+    expect(feeText(0, 'Par defaut')).toBe('Par defaut');
+    expect(feeText(25000, 'Non defini')).toBe('25\u202f000 FCFA');
+  });
+
+  it('draws a slot without times from 08:00 to 09:00 on Monday', () => {
+    const [slot] = slotsForGrid([{ id: '4', teacher: { id: '9', fullName: 'Reine Agossou' } }]);
+    expect(slot).toMatchObject({ dayOfWeek: 1, startTime: '08:00', endTime: '09:00', group: null, teacher: { fullname: 'Reine Agossou' } });
+  });
+
+  it('counts and rates as the table shows them', () => {
+    expect(slotCountText(1)).toBe('1 affectation');
+    expect(slotCountText(3)).toBe('3 affectations');
+    expect(rateText(null)).toBe('-');
+    expect(rateText(2500)).toBe('2500 FCFA');
+  });
+});
+
+describe('summer teaching rules', () => {
+  const slot = { dayOfWeek: 3, startTime: '10:00', endTime: '11:00:00' };
+  it.each([
+    [3, '10:00:00', 'ongoing'],
+    [3, '11:00:59', 'ongoing'],
+    [3, '11:01:00', 'past'],
+    [3, '09:59:00', 'upcoming'],
+    [2, '23:00:00', 'upcoming'],
+    [4, '08:00:00', 'past'],
+  ] as const)('on day %s at %s the 10:00-11:00 slot is %s', (today, time, status) => {
+    expect(slotTimeStatus(slot, today, time)).toBe(status);
+  });
+
+  it('opens on Monday on a Sunday, else on today', () => {
+    expect(firstSummerTab(7)).toBe('1');
+    expect(firstSummerTab(3)).toBe('3');
+  });
+
+  it('reads a calendar date without shifting it', () => {
+    expect(dayText('2027-07-05')).toBe('05/07/2027');
+  });
+});
