@@ -21,12 +21,11 @@ constexpr const char* kPaidSub =
     "COALESCE((SELECT SUM(p.amount) FROM fee_payments p WHERE p.registration_id = r.id AND p.status = 'completed'), 0)";
 
 // The registration list: counts by status and one page. Each request's statements are one of a few
-// fixed texts, put together from the filters it carries (never `$n IS NULL OR …`: PostgreSQL keeps
-// one generic plan for a prepared statement once it has run a few times, and such a plan cannot drop
-// the clauses of absent filters, so it read the list's whole index). Each text is prepared once per
-// connection. A page's ids come from `registrations_list_idx` (a class's from
-// `registrations_class_list_idx`), the registration's copy of its student's search key then id,
-// without visiting the students; its rows are then read by those ids.
+// fixed texts, put together from the filters it carries (no `$n IS NULL OR …` clauses), each prepared
+// once per connection. A page's ids come from `registrations_list_idx` (a class's from
+// `registrations_class_list_idx`, one status's from `registrations_status_list_idx`), the
+// registration's copy of its student's search key then id, without visiting the students; its rows
+// are then read by those ids.
 constexpr const char* kListSchool = "r0.school_id = $? AND r0.year_id = $?";
 constexpr const char* kListClassroom = " AND r0.classroom_id = $?";
 constexpr const char* kListLevel =
