@@ -480,10 +480,6 @@ http::Response updatePlan(http::Context& ctx, const Kind& kind) {
     return http::ok(planAnswer(stored.id, evaluate(kind, scope, plan)));
 }
 
-// Lines written in one savepoint by a run (see runPlan).
-constexpr std::size_t kLinesPerBatch = 100;
-struct BatchRefused {};
-
 http::Response runPlan(http::Context& ctx, const Kind& kind) {
     const auto& b = ctx.body();
     auto planId = json::optString(b, "planId");
@@ -503,53 +499,24 @@ http::Response runPlan(http::Context& ctx, const Kind& kind) {
     for (const auto& c : kind.resultCounters()) counts[c] = 0;
     json::array errors;
     kind.startRun(scope);
-    // Lines are written a batch at a time, each batch in one savepoint. A batch where a line is
-    // refused is rolled back (with its counts, mails and numbers) and written again line by line, each
-    // line in its own savepoint, so that the refused line alone goes to `errors`.
-    auto& mails = ctx.pendingAfterCommit();
-    auto writeBatch = [&](std::size_t from, std::size_t to, bool oneByOne) {
-        for (auto i = from; i < to; ++i) {
-            if (oneByOne) ctx.db.savepoint("import_line");
-            auto number = scope.matricules ? scope.matricules->last() : 0;
-            auto mailCount = mails.size();
-            auto refuse = [&](const std::string& message) {
-                if (!oneByOne) throw BatchRefused{};
-                ctx.db.rollbackTo("import_line");
-                ctx.db.release("import_line");
-                if (scope.matricules) scope.matricules->rewind(number);
-                mails.resize(mailCount);
-                errors.push_back(json::object{{"line", ev.valid[i].number}, {"message", message}});
-            };
-            try {
-                kind.write(scope, ev.valid[i], counts);
-                if (oneByOne) ctx.db.release("import_line");
-            } catch (const ApiError& e) {
-                refuse(e.what());
-            } catch (const store::UniqueViolation&) {
-                refuse("Cette valeur est déjà utilisée par un autre enregistrement.");
-            }
-        }
-    };
-    for (std::size_t from = 0; from < ev.valid.size(); from += kLinesPerBatch) {
-        auto to = std::min(ev.valid.size(), from + kLinesPerBatch);
-        auto countsBefore = counts;
+    for (const auto& line : ev.valid) {
+        ctx.db.savepoint("import_line");
         auto number = scope.matricules ? scope.matricules->last() : 0;
-        auto mailCount = mails.size();
-        ctx.db.savepoint("import_batch");
+        // A line refused while writing is rolled back alone, with the numbers it took.
+        auto refuse = [&](const std::string& message) {
+            ctx.db.rollbackTo("import_line");
+            ctx.db.release("import_line");
+            if (scope.matricules) scope.matricules->rewind(number);
+            errors.push_back(json::object{{"line", line.number}, {"message", message}});
+        };
         try {
-            writeBatch(from, to, false);
-            ctx.db.release("import_batch");
-            continue;
-        } catch (const BatchRefused&) {
-        } catch (const ApiError&) {
+            kind.write(scope, line, counts);
+            ctx.db.release("import_line");
+        } catch (const ApiError& e) {
+            refuse(e.what());
         } catch (const store::UniqueViolation&) {
+            refuse("Cette valeur est déjà utilisée par un autre enregistrement.");
         }
-        ctx.db.rollbackTo("import_batch");
-        ctx.db.release("import_batch");
-        counts = countsBefore;
-        if (scope.matricules) scope.matricules->rewind(number);
-        mails.resize(mailCount);
-        writeBatch(from, to, true);
     }
     kind.finishRun(scope);
     json::object result;

@@ -370,10 +370,10 @@ TEST(Imports, ClassroomsInBulk) {
               403);
 }
 
-// A run writes its lines in batches and hands out the matriculation numbers of a run in memory: the
-// created students' numbers follow each other without a gap, and the school's counter goes on from
+// A run hands out the matriculation numbers of its students in memory: the created students'
+// numbers follow each other without a gap, and the school's counter goes on from
 // the last one (the next registration gets the next number).
-TEST(Imports, ARunInBatchesNumbersItsStudentsInOrderAndTheCounterFollowsOn) {
+TEST(Imports, ARunNumbersItsStudentsInOrderAndTheCounterFollowsOn) {
     auto director = login("directeur@lauriers.test").token;
     auto school = lauriers();
     auto tag = std::to_string(::getpid() % 1000) +
@@ -382,7 +382,7 @@ TEST(Imports, ARunInBatchesNumbersItsStudentsInOrderAndTheCounterFollowsOn) {
                   json(bj::object{{"level", "CM2"}, {"series", nullptr}, {"section", "K" + tag}}));
     ASSERT_EQ(c.status, 201) << c.body;
     auto classId = str(c.json().at("id")), className = str(c.json().at("fullName"));
-    // 250 lines (three batches); line 5 repeats line 2 (a duplicate left out by the check).
+    // 250 lines; line 5 repeats line 2 (a duplicate left out by the check).
     std::string csv = "nom;prenoms;date_naissance;classe;lieu_naissance\n";
     for (int i = 1; i <= 250; ++i)
         csv += "Lot" + tag + ";Eleve " + std::to_string(i == 4 ? 1 : i) + ";05/05/2015;" + className + ";Parakou\n";
