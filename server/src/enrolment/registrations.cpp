@@ -20,42 +20,59 @@ namespace {
 constexpr const char* kPaidSub =
     "COALESCE((SELECT SUM(p.amount) FROM fee_payments p WHERE p.registration_id = r.id AND p.status = 'completed'), 0)";
 
-// The registration list: counts by status and one page, each in one statement of a fixed shape.
-// Optional filters are NULL parameters. A page's ids come from `registrations_list_idx` alone (the
-// registration's copy of its student's search key, then id); its rows are read by those ids.
-// $1 school, $2 year, $3 classroom, $4 level, $5 search pattern; the page adds $6 status, $7 limit,
-// $8 offset.
-#define REGISTRATION_LIST_FILTER                                                                             \
-    "r0.school_id = $1 AND r0.year_id = $2 AND (CAST($3 AS BIGINT) IS NULL OR r0.classroom_id = $3) "    \
-    "AND (CAST($4 AS TEXT) IS NULL OR r0.classroom_id IN "                                               \
-    "(SELECT lc.id FROM classrooms lc WHERE lc.school_id = $1 AND lc.level = $4)) "                      \
-    "AND (CAST($5 AS TEXT) IS NULL OR r0.sort_key LIKE $5 ESCAPE '\\') "
-constexpr const char* kRegistrationCounts =
-    "SELECT r0.status, COUNT(*) FROM registrations r0 WHERE " REGISTRATION_LIST_FILTER "GROUP BY r0.status";
+// The registration list: counts by status and one page. Each request's statements are one of a few
+// fixed texts, put together from the filters it carries (no `$n IS NULL OR …` clauses), each prepared
+// once per connection. A page's ids come from `registrations_list_idx` (a class's from
+// `registrations_class_list_idx`, one status's from `registrations_status_list_idx`), the
+// registration's copy of its student's search key then id, without visiting the students; its rows
+// are then read by those ids.
+constexpr const char* kListSchool = "r0.school_id = $? AND r0.year_id = $?";
+constexpr const char* kListClassroom = " AND r0.classroom_id = $?";
+constexpr const char* kListLevel =
+    " AND r0.classroom_id IN (SELECT lc.id FROM classrooms lc WHERE lc.school_id = r0.school_id AND lc.level = $?)";
+// A search of three characters or more (without LIKE's own signs) reads the trigram index
+// (`registration_search`); a shorter one scans the search keys of the year.
+constexpr const char* kListIndexedSearch =
+    " AND r0.id IN (SELECT rs.rowid FROM registration_search rs WHERE rs.sort_key LIKE $?)";
+constexpr const char* kListScannedSearch = " AND r0.sort_key LIKE $? ESCAPE '\\'";
+constexpr const char* kListStatus = " AND r0.status = $?";
 // Without a search, the counts come from `registration_counts`, which triggers keep per class and status.
-constexpr const char* kRegistrationKeptCounts =
-    "SELECT k.status, SUM(k.n) FROM registration_counts k WHERE k.school_id = $1 AND k.year_id = $2 "
-    "AND (CAST($3 AS BIGINT) IS NULL OR k.classroom_id = $3) "
-    "AND (CAST($4 AS TEXT) IS NULL OR k.classroom_id IN "
-    "(SELECT lc.id FROM classrooms lc WHERE lc.school_id = $1 AND lc.level = $4)) "
-    "GROUP BY k.status";
+constexpr const char* kKeptCountsSchool = "k.school_id = $? AND k.year_id = $?";
+constexpr const char* kKeptCountsClassroom = " AND k.classroom_id = $?";
+constexpr const char* kKeptCountsLevel =
+    " AND k.classroom_id IN (SELECT lc.id FROM classrooms lc WHERE lc.school_id = k.school_id AND lc.level = $?)";
 // A page's ids are read from the nearer end of the list: a deep page walks the index backwards from
-// the last row instead of skipping every row before it. The rows are then sorted forwards.
-#define REGISTRATION_PAGE(DIRECTION)                                                                              \
-    "SELECT r.id, s.id, s.lastname, s.firstname, s.id_number, s.educmaster_number, c.id, c.full_name, c.level, "   \
-    "r.status, r.has_custom_schedule, COALESCE(f.registration_fee, 0), COALESCE(f.tuition_fee, 0), "               \
-    "COALESCE((SELECT SUM(p.amount) FROM fee_payments p WHERE p.registration_id = r.id AND p.status = 'completed'), 0) " \
-    "FROM (SELECT r0.id FROM registrations r0 WHERE " REGISTRATION_LIST_FILTER                                    \
-    "AND (CAST($6 AS TEXT) IS NULL OR r0.status = $6) ORDER BY r0.sort_key " DIRECTION ", r0.id " DIRECTION      \
-    " LIMIT $7 OFFSET $8) page "                                                                                   \
-    "JOIN registrations r ON r.id = page.id JOIN students s ON s.id = r.student_id "                              \
-    "JOIN classrooms c ON c.id = r.classroom_id "                                                                  \
-    "LEFT JOIN classroom_fees f ON f.classroom_id = r.classroom_id AND f.year_id = r.year_id "                    \
-    "ORDER BY r.sort_key, r.id"
-constexpr const char* kRegistrationPage = REGISTRATION_PAGE("ASC");
-constexpr const char* kRegistrationPageFromEnd = REGISTRATION_PAGE("DESC");
-#undef REGISTRATION_PAGE
-#undef REGISTRATION_LIST_FILTER
+// the last row instead of skipping every row before it. Its rows are then read by id, in one
+// statement per number of ids: a plan without LIMIT or OFFSET, which PostgreSQL keeps (a statement
+// joining the page to its rows was planned again at every request, which cost more than running it).
+constexpr const char* kPageIds = "SELECT r0.id FROM registrations r0 WHERE ";
+constexpr const char* kRowsById =
+    "SELECT r.id, s.id, s.lastname, s.firstname, s.id_number, s.educmaster_number, c.id, c.full_name, c.level, "
+    "r.status, r.has_custom_schedule, COALESCE(f.registration_fee, 0), COALESCE(f.tuition_fee, 0), "
+    "COALESCE((SELECT SUM(p.amount) FROM fee_payments p WHERE p.registration_id = r.id AND p.status = 'completed'), 0) "
+    "FROM registrations r JOIN students s ON s.id = r.student_id JOIN classrooms c ON c.id = r.classroom_id "
+    "LEFT JOIN classroom_fees f ON f.classroom_id = r.classroom_id AND f.year_id = r.year_id WHERE r.id IN (";
+
+// A statement's text and parameters, put together clause by clause: each `$?` of a clause becomes the
+// number of the next of its values.
+struct Statement {
+    std::string sql;
+    store::Params params;
+    void add(std::string_view clause, std::initializer_list<store::Param> values = {}) {
+        std::string c(clause);
+        for (const auto& v : values) {
+            params.push_back(v);
+            c.replace(c.find("$?"), 2, "$" + std::to_string(params.size()));
+        }
+        sql += c;
+    }
+};
+
+// Whether a search term can be looked up in the trigram index: three characters at least, none of
+// LIKE's signs (the index serves LIKE patterns without an ESCAPE clause).
+bool indexedSearch(const std::string& term) {
+    return term.size() >= 3 && term.find_first_of("%_\\") == std::string::npos;
+}
 
 json::object registrationListItem(const store::Row& r, std::int64_t yearId) {
     auto b = balanceFrom(r.integer(11), r.integer(12), r.integer(13));
@@ -82,48 +99,83 @@ http::Response listRegistrations(http::Context& ctx) {
     auto schoolId = ctx.schoolId();
     auto yearId = yearOf(ctx, ctx.queryId("yearId"));
     auto page = paging::read(ctx, 20, 100);
-    auto nonEmpty = [&](const char* name) -> store::Param {
-        auto v = ctx.query(name);
-        return v && !v->empty() ? store::Param{*v} : store::Param{nullptr};
-    };
     auto classroom = ctx.queryId("classroomId");
+    auto level = ctx.query("level");
+    if (level && level->empty()) level.reset();
     auto search = pedagogy::searchFold(json::trim(ctx.query("search").value_or("")));
-    store::Params params{schoolId, yearId, classroom ? store::Param{*classroom} : store::Param{nullptr},
-                         nonEmpty("level"), search.empty() ? store::Param{nullptr} : store::Param{store::likeContains(search)}};
-
-    json::object counts{{"total", 0}, {"active", 0}, {"cancelled", 0}, {"transferred", 0}};
-    std::int64_t all = 0;
-    auto countRows = search.empty() ? ctx.db.query(kRegistrationKeptCounts, store::Params(params.begin(), params.begin() + 4))
-                                    : ctx.db.query(kRegistrationCounts, params);
-    for (const auto& r : countRows.rows) {
-        counts[r.text(0)] = r.integer(1);
-        all += r.integer(1);
-    }
-    counts["total"] = all;
     auto chosen = paging::choice(ctx, "status", {"active", "cancelled", "transferred"});
-    store::Param status = chosen ? store::Param{*chosen} : store::Param{nullptr};
-    std::int64_t total = all;
-    if (auto s = std::get_if<std::string>(&status)) {
-        auto n = counts.if_contains(*s);
-        total = n && n->is_int64() ? n->as_int64() : 0;
-    }
 
-    // A page in the second half is counted from the end: the rows after it are skipped instead.
-    std::int64_t limit = page.limit, offset = page.offset();
-    bool fromEnd = offset < total && offset > total / 2;
-    if (fromEnd) {
-        auto after = total - offset - limit;
-        limit = after < 0 ? total - offset : limit;
-        offset = after < 0 ? 0 : after;
+    // The filters of both statements, but the status (the counts are by status).
+    auto filter = [&](Statement& st) {
+        st.add(kListSchool, {schoolId, yearId});
+        if (classroom) st.add(kListClassroom, {*classroom});
+        if (level) st.add(kListLevel, {*level});
+        if (search.empty()) return;
+        if (indexedSearch(search)) st.add(kListIndexedSearch, {"%" + search + "%"});
+        else st.add(kListScannedSearch, {store::likeContains(search)});
+    };
+
+    json::object statusCounts{{"total", 0}, {"active", 0}, {"cancelled", 0}, {"transferred", 0}};
+    std::int64_t all = 0, total = 0;
+    auto count = [&](const std::string& status, std::int64_t n) {
+        statusCounts[status] = n;
+        all += n;
+    };
+    auto totalOf = [&] {
+        statusCounts["total"] = all;
+        auto n = chosen ? statusCounts.if_contains(*chosen) : nullptr;
+        return !chosen ? all : n && n->is_int64() ? n->as_int64() : 0;
+    };
+    Statement rows;
+    rows.sql = kRowsById;
+    auto pageRow = [&](std::int64_t id) { rows.add(rows.params.empty() ? "$?" : ", $?", {id}); };
+    if (search.empty()) {
+        Statement counts;
+        counts.sql = "SELECT k.status, SUM(k.n) FROM registration_counts k WHERE ";
+        counts.add(kKeptCountsSchool, {schoolId, yearId});
+        if (classroom) counts.add(kKeptCountsClassroom, {*classroom});
+        if (level) counts.add(kKeptCountsLevel, {*level});
+        counts.sql += " GROUP BY k.status";
+        for (const auto& r : ctx.db.query(counts.sql, counts.params).rows) count(r.text(0), r.integer(1));
+        total = totalOf();
+        // A page in the second half is counted from the end: the rows after it are skipped instead.
+        std::int64_t limit = page.limit, offset = page.offset();
+        bool fromEnd = offset < total && offset > total / 2;
+        if (fromEnd) {
+            auto after = total - offset - limit;
+            limit = after < 0 ? total - offset : limit;
+            offset = after < 0 ? 0 : after;
+        }
+        if (offset < total) {
+            Statement ids;
+            ids.sql = kPageIds;
+            filter(ids);
+            if (chosen) ids.add(kListStatus, {*chosen});
+            ids.sql += fromEnd ? " ORDER BY r0.sort_key DESC, r0.id DESC" : " ORDER BY r0.sort_key, r0.id";
+            ids.add(" LIMIT $? OFFSET $?", {limit, offset});
+            for (const auto& r : ctx.db.query(ids.sql, ids.params).rows) pageRow(r.integer(0));
+        }
+    } else {
+        // A search finds its registrations once, for both the counts (part 0) and the page's ids (part 1).
+        Statement found;
+        found.sql = "WITH m AS MATERIALIZED (SELECT r0.id, r0.status, r0.sort_key FROM registrations r0 WHERE ";
+        filter(found);
+        found.sql += ") SELECT 0, m.status, COUNT(*) FROM m GROUP BY m.status "
+                     "UNION ALL SELECT 1, NULL, p.id FROM (SELECT m.id FROM m";
+        if (chosen) found.add(" WHERE m.status = $?", {*chosen});
+        found.add(" ORDER BY m.sort_key, m.id LIMIT $? OFFSET $?) p", {page.limit, page.offset()});
+        for (const auto& r : ctx.db.query(found.sql, found.params).rows) {
+            if (r.integer(0) == 0) count(r.text(1), r.integer(2));
+            else pageRow(r.integer(2));
+        }
+        total = totalOf();
     }
-    params.push_back(status);
-    params.push_back(limit);
-    params.push_back(offset);
     json::array items;
-    for (const auto& r : ctx.db.query(fromEnd ? kRegistrationPageFromEnd : kRegistrationPage, params).rows)
-        items.push_back(registrationListItem(r, yearId));
+    rows.sql += ") ORDER BY r.sort_key, r.id";
+    if (!rows.params.empty())
+        for (const auto& r : ctx.db.query(rows.sql, rows.params).rows) items.push_back(registrationListItem(r, yearId));
     auto answer = paging::answer(std::move(items), total, page);
-    answer["statusCounts"] = counts;
+    answer["statusCounts"] = statusCounts;
     return http::ok(answer);
 }
 

@@ -13,6 +13,12 @@ namespace {
 constexpr const char* kNextCounter =
     "INSERT INTO school_counters (school_id, name, value) VALUES ($1, $2, 1) ON CONFLICT (school_id, name) "
     "DO UPDATE SET value = school_counters.value + 1 RETURNING value";
+// Locks the counter's row and reads it, without moving it.
+constexpr const char* kLockCounter =
+    "INSERT INTO school_counters (school_id, name, value) VALUES ($1, $2, 0) ON CONFLICT (school_id, name) "
+    "DO UPDATE SET value = school_counters.value RETURNING value";
+constexpr const char* kSetCounter = "UPDATE school_counters SET value = $3 WHERE school_id = $1 AND name = $2";
+constexpr const char* kMatricule = "matricule";
 constexpr const char* kStudentByIdentity =
     "SELECT id, id_number FROM students WHERE school_id = $1 AND identity_key = $2";
 constexpr const char* kInsertStudent =
@@ -89,6 +95,12 @@ std::int64_t nextCounter(store::Connection& db, std::int64_t schoolId, const std
     return db.query(kNextCounter, {schoolId, name}).first().integer(0);
 }
 
+MatriculeNumbers::MatriculeNumbers(store::Connection& db, std::int64_t schoolId)
+    : db_(db), schoolId_(schoolId),
+      last_(db.query(kLockCounter, {schoolId, std::string(kMatricule)}).first().integer(0)) {}
+
+void MatriculeNumbers::save() { db_.exec(kSetCounter, {schoolId_, std::string(kMatricule), last_}); }
+
 NewStudent readNewStudent(const json::object& b) {
     NewStudent s;
     s.lastname = name(b, "lastname", "Le nom doit contenir au moins 2 caractères");
@@ -132,7 +144,7 @@ std::optional<NewParent> readParent(const json::object& b) {
 
 Enrolled enrol(store::Connection& db, std::int64_t schoolId, std::int64_t yearId, std::int64_t classroomId,
                const NewStudent& s, const std::optional<NewParent>& parent, std::int64_t byUser, std::int64_t now,
-               OnRegistered onRegistered) {
+               OnRegistered onRegistered, MatriculeNumbers* numbers) {
     Enrolled out;
     auto identity = pedagogy::searchFold(s.lastname + "|" + s.firstname + "|" + s.birthAt);
     bool returning = false;
@@ -150,7 +162,8 @@ Enrolled enrol(store::Connection& db, std::int64_t schoolId, std::int64_t yearId
         out.studentCreated = true;
         if (s.educmasterNumber) requireFreeNumber(db, schoolId, *s.educmasterNumber, 0);
         char buf[32];
-        std::snprintf(buf, sizeof buf, "MAT-%06lld", static_cast<long long>(nextCounter(db, schoolId, "matricule")));
+        auto number = numbers ? numbers->take() : nextCounter(db, schoolId, kMatricule);
+        std::snprintf(buf, sizeof buf, "MAT-%06lld", static_cast<long long>(number));
         out.idNumber = buf;
         out.studentId = numberWrite([&] {
             return db.query(kInsertStudent, {schoolId, out.idNumber, store::optText(s.educmasterNumber), s.firstname,

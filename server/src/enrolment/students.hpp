@@ -44,9 +44,28 @@ std::optional<NewParent> readParent(const json::object& b);  // none when the bo
 // Finds the school's student with the same identity or creates him (with a matriculation number),
 // links the parent (see linkParent) and registers the student in the class for the year. 409 when he is
 // already registered that year, unless `onRegistered` keeps that registration (the parent is still linked).
+// Matriculation numbers for many students written in one transaction (an import): the school's
+// counter row is locked and read once, numbers are handed out in memory, and `save` writes back the
+// last one given. Updating the row for each student would leave one version of it per student in
+// the transaction, which every later update walks (on PostgreSQL the run grew with the square of its
+// lines). The row stays locked until the transaction ends, as with `nextCounter`.
+class MatriculeNumbers {
+public:
+    MatriculeNumbers(store::Connection& db, std::int64_t schoolId);
+    std::int64_t take() { return ++last_; }
+    std::int64_t last() const { return last_; }
+    // Forgets the numbers taken after `last` (their writes were rolled back).
+    void rewind(std::int64_t last) { last_ = last; }
+    void save();
+
+private:
+    store::Connection& db_;
+    std::int64_t schoolId_, last_;
+};
+
 Enrolled enrol(store::Connection& db, std::int64_t schoolId, std::int64_t yearId, std::int64_t classroomId,
                const NewStudent& s, const std::optional<NewParent>& parent, std::int64_t byUser, std::int64_t now,
-               OnRegistered onRegistered = OnRegistered::Refuse);
+               OnRegistered onRegistered = OnRegistered::Refuse, MatriculeNumbers* numbers = nullptr);
 
 // Links the parent to the student: the account with this NPI, else (without NPI) with this e-mail, else
 // one of the school's parents with this phone; otherwise a new account without a usable password (its

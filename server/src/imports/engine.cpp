@@ -9,6 +9,7 @@
 #include "common/log.hpp"
 #include "core/schools.hpp"
 #include "docs/csv.hpp"
+#include "enrolment/students.hpp"
 #include "http/uploads.hpp"
 #include "imports/reader.hpp"
 
@@ -497,22 +498,27 @@ http::Response runPlan(http::Context& ctx, const Kind& kind) {
     std::map<std::string, std::int64_t> counts;
     for (const auto& c : kind.resultCounters()) counts[c] = 0;
     json::array errors;
+    kind.startRun(scope);
     for (const auto& line : ev.valid) {
         ctx.db.savepoint("import_line");
+        auto number = scope.matricules ? scope.matricules->last() : 0;
+        // A line refused while writing is rolled back alone, with the numbers it took.
+        auto refuse = [&](const std::string& message) {
+            ctx.db.rollbackTo("import_line");
+            ctx.db.release("import_line");
+            if (scope.matricules) scope.matricules->rewind(number);
+            errors.push_back(json::object{{"line", line.number}, {"message", message}});
+        };
         try {
             kind.write(scope, line, counts);
             ctx.db.release("import_line");
         } catch (const ApiError& e) {
-            ctx.db.rollbackTo("import_line");
-            ctx.db.release("import_line");
-            errors.push_back(json::object{{"line", line.number}, {"message", e.what()}});
+            refuse(e.what());
         } catch (const store::UniqueViolation&) {
-            ctx.db.rollbackTo("import_line");
-            ctx.db.release("import_line");
-            errors.push_back(json::object{
-                {"line", line.number}, {"message", "Cette valeur est déjà utilisée par un autre enregistrement."}});
+            refuse("Cette valeur est déjà utilisée par un autre enregistrement.");
         }
     }
+    kind.finishRun(scope);
     json::object result;
     for (const auto& [k, v] : counts) result[k] = v;
     result["skippedErrors"] = ev.errors;

@@ -13,6 +13,10 @@
 #include "http/router.hpp"
 #include "store/store.hpp"
 
+namespace norbela::enrolment {
+class MatriculeNumbers;
+}
+
 namespace norbela::imports {
 
 struct ColumnSpec {
@@ -40,6 +44,8 @@ struct Scope {
     std::int64_t schoolId = 0, yearId = 0, userId = 0, now = 0;
     std::string today;  // the school's local date (YYYY-MM-DD)
     http::Context* ctx = nullptr;  // the request, for the shared writers that need it
+    // During a run, what the kind reads once for all its lines (`Kind::startRun`): students' numbers.
+    std::shared_ptr<enrolment::MatriculeNumbers> matricules;
 };
 
 // One line of the file as the kind sees it: the mapped cells by expected column, and for each
@@ -74,6 +80,9 @@ public:
     virtual std::vector<Candidate> candidates(const Scope& s, const std::string& column) const = 0;
     virtual LineCheck check(const Scope& s, const LineView& line) const = 0;
     virtual std::vector<std::string> resultCounters() const = 0;  // created, enrolled... (skippedErrors is added)
+    // Before a run's first line and after its last: what the writes share (kept in the scope).
+    virtual void startRun(Scope&) const {}
+    virtual void finishRun(Scope&) const {}
     // Writes one valid line; adds to the result's counters; an ApiError refuses the line alone.
     virtual void write(const Scope& s, const LineView& line, std::map<std::string, std::int64_t>& counts) const = 0;
 };

@@ -111,6 +111,11 @@ public:
         return c;
     }
 
+    void startRun(Scope& s) const override {
+        s.matricules = std::make_shared<enrolment::MatriculeNumbers>(s.db, s.schoolId);
+    }
+    void finishRun(Scope& s) const override { s.matricules->save(); }
+
     void write(const Scope& s, const LineView& l, std::map<std::string, std::int64_t>& counts) const override {
         auto classroom = s.db.one(kClassroomByName, {s.schoolId, *l.one("classe")});
         if (!classroom) throw unprocessable("Classe introuvable : " + *l.one("classe") + ".");
@@ -132,7 +137,7 @@ public:
             parent = np;
         }
         auto e = enrolment::enrol(s.db, s.schoolId, s.yearId, classroom->integer(0), student, parent, s.userId, s.now,
-                                  enrolment::OnRegistered::Keep);
+                                  enrolment::OnRegistered::Keep, s.matricules.get());
         counts["created"] += e.studentCreated;
         counts[e.alreadyRegistered ? "alreadyEnrolled" : "enrolled"] += 1;
         counts["parentsCreated"] += e.parentCreated;

@@ -283,6 +283,9 @@ std::string randomServerId() {
 
 class PgDatabase final : public Database {
 public:
+    static constexpr auto kConnectPatience = std::chrono::seconds(5);
+    static constexpr auto kConnectRetryEvery = std::chrono::milliseconds(100);
+
     PgDatabase(std::string url, int poolSize) : url_(std::move(url)), max_(poolSize) {
         feed_->serverId = randomServerId();
     }
@@ -302,13 +305,27 @@ public:
         }
         ++open_;
         lock.unlock();
-        try {
-            return Lease(this, std::make_unique<PgConnection>(url_, feed_));
-        } catch (...) {
-            lock.lock();
-            --open_;
-            cv_.notify_one();
-            throw;
+        // A database that restarts refuses connections for a moment (a fast restart takes one or two
+        // seconds): the request waits for it, up to kConnectPatience, rather than failing at once.
+        auto deadline = std::chrono::steady_clock::now() + kConnectPatience;
+        for (;;) {
+            try {
+                return Lease(this, std::make_unique<PgConnection>(url_, feed_));
+            } catch (const Unavailable&) {
+                if (std::chrono::steady_clock::now() + kConnectRetryEvery < deadline) {
+                    std::this_thread::sleep_for(kConnectRetryEvery);
+                    continue;
+                }
+                lock.lock();
+                --open_;
+                cv_.notify_one();
+                throw;
+            } catch (...) {
+                lock.lock();
+                --open_;
+                cv_.notify_one();
+                throw;
+            }
         }
     }
     void giveBack(std::unique_ptr<Connection> c) override {

@@ -1060,6 +1060,15 @@ TEST(RegistrationList, FiltersPagesAndCountsAgreeWithTheWholeList) {
     auto classroom = str(someone.at("classroom").at("id"));
     auto level = str(someone.at("classroom").at("level"));
     auto idNumber = str(someone.at("student").at("idNumber"));
+    auto digits = idNumber.substr(idNumber.size() - 4), twoDigits = idNumber.substr(idNumber.size() - 2);
+    // What a search reads of a registration: the student's names and numbers, in lower case.
+    auto searchable = [](const bj::object& r) {
+        const auto& s = r.at("student");
+        auto text = str(s.at("lastname")) + " " + str(s.at("firstname")) + " " + str(s.at("idNumber")) + " " +
+                    (s.at("educmasterNumber").is_string() ? str(s.at("educmasterNumber")) : "");
+        for (auto& c : text) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+        return text;
+    };
     struct Case {
         std::string query;
         std::function<bool(const bj::object&)> keeps;
@@ -1069,6 +1078,16 @@ TEST(RegistrationList, FiltersPagesAndCountsAgreeWithTheWholeList) {
         {"&level=" + level, [&](const bj::object& r) { return str(r.at("classroom").at("level")) == level; }},
         {"&status=active", [&](const bj::object& r) { return str(r.at("status")) == "active"; }},
         {"&search=" + idNumber, [&](const bj::object& r) { return str(r.at("student").at("idNumber")) == idNumber; }},
+        // Searches of three characters or more read the trigram index, shorter ones the keys: both
+        // find the same rows as a plain reading, alone or with the other filters.
+        {"&search=" + digits, [&](const bj::object& r) { return searchable(r).find(digits) != std::string::npos; }},
+        {"&search=" + twoDigits,
+         [&](const bj::object& r) { return searchable(r).find(twoDigits) != std::string::npos; }},
+        {"&search=mat&status=active&classroomId=" + classroom,
+         [&](const bj::object& r) {
+             return searchable(r).find("mat") != std::string::npos && str(r.at("status")) == "active" &&
+                    str(r.at("classroom").at("id")) == classroom;
+         }},
     };
     for (const auto& c : cases) {
         auto [rows, filteredCounts] = read(c.query);

@@ -3,8 +3,12 @@
 // callers, and the bulk creation of classes.
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <cstdio>
 #include <fstream>
 #include <iterator>
+
+#include <unistd.h>
 
 #include "harness.hpp"
 
@@ -364,4 +368,47 @@ TEST(Imports, ClassroomsInBulk) {
                    json(bj::object{{"classrooms", bj::array{}}}))
                   .status,
               403);
+}
+
+// A run hands out the matriculation numbers of its students in memory: the created students'
+// numbers follow each other without a gap, and the school's counter goes on from
+// the last one (the next registration gets the next number).
+TEST(Imports, ARunNumbersItsStudentsInOrderAndTheCounterFollowsOn) {
+    auto director = login("directeur@lauriers.test").token;
+    auto school = lauriers();
+    auto tag = std::to_string(::getpid() % 1000) +
+               std::to_string(std::chrono::steady_clock::now().time_since_epoch().count() % 1000);
+    auto c = send("POST", "/api/schools/" + school + "/classrooms", director,
+                  json(bj::object{{"level", "CM2"}, {"series", nullptr}, {"section", "K" + tag}}));
+    ASSERT_EQ(c.status, 201) << c.body;
+    auto classId = str(c.json().at("id")), className = str(c.json().at("fullName"));
+    // 250 lines; line 5 repeats line 2 (a duplicate left out by the check).
+    std::string csv = "nom;prenoms;date_naissance;classe;lieu_naissance\n";
+    for (int i = 1; i <= 250; ++i)
+        csv += "Lot" + tag + ";Eleve " + std::to_string(i == 4 ? 1 : i) + ";05/05/2015;" + className + ";Parakou\n";
+    auto plan = upload(school, "student-import", director, "lot.csv", csv).json();
+    ASSERT_EQ(plan.at("summary").at("valid").as_int64(), 249) << json(plan.at("summary"));
+
+    auto run = send("POST", "/api/schools/" + school + "/student-import/run", director,
+                    json(bj::object{{"planId", plan.at("planId")}}));
+    ASSERT_EQ(run.status, 200) << run.body;
+    auto report = run.json();
+    EXPECT_EQ(report.at("enrolled").as_int64(), 249) << json(report);
+    EXPECT_EQ(report.at("created").as_int64(), 249);
+    EXPECT_TRUE(arr(report.at("errors")).empty()) << json(report);
+
+    auto numbers = sql("SELECT CAST(SUBSTR(id_number, 5) AS INTEGER) FROM students WHERE lastname = $1 "
+                       "ORDER BY id_number",
+                       {"Lot" + tag});
+    ASSERT_EQ(numbers.rows.size(), 249u);
+    auto first = numbers.rows.front().integer(0), last = numbers.rows.back().integer(0);
+    EXPECT_EQ(last - first, 248) << "numbers with gaps";
+    auto next = send("POST", "/api/schools/" + school + "/registrations", director,
+                     json(bj::object{{"classroomId", classId}, {"lastname", "Apres" + tag}, {"firstname", "Suivant"},
+                                     {"birthAt", "2015-05-05"}, {"birthIn", "Parakou"}}));
+    ASSERT_EQ(next.status, 201) << next.body;
+    auto nextNumber = sql("SELECT id_number FROM students WHERE lastname = $1", {"Apres" + tag}).first().text(0);
+    char expected[32];
+    std::snprintf(expected, sizeof expected, "MAT-%06lld", static_cast<long long>(last + 1));
+    EXPECT_EQ(nextNumber, expected);
 }
