@@ -7,5 +7,9 @@ void registerRoutes(http::Router& r, const Settings&) {
     registerPartyRoutes(r);
     registerBeneficiaryRoutes(r);
     registerAttachmentRoutes(r);
+    registerRevenueRoutes(r);
+    registerDonationRoutes(r);
+    registerBudgetRoutes(r);
+    registerStatsRoutes(r);
 }
 }  // namespace norbela::accounting

@@ -13,4 +13,8 @@ void registerCatalogueRoutes(http::Router& r);
 void registerPartyRoutes(http::Router& r);
 void registerBeneficiaryRoutes(http::Router& r);
 void registerAttachmentRoutes(http::Router& r);
+void registerRevenueRoutes(http::Router& r);
+void registerDonationRoutes(http::Router& r);
+void registerBudgetRoutes(http::Router& r);
+void registerStatsRoutes(http::Router& r);
 }  // namespace norbela::accounting
