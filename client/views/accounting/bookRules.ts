@@ -122,3 +122,18 @@ export function donationBody(d: DonationDraft): DonationInput {
     treasuryAccountId: d.treasuryAccountId,
   };
 }
+
+/** Lines grouped by rubric, groups in the order each rubric is first met, lines without one under "Sans rubrique". */
+export function groupLinesByRubric<T extends { rubric: { name: string } | null }>(lines: T[]): { rubric: string; lines: T[] }[] {
+  const groups: { rubric: string; lines: T[] }[] = [];
+  for (const line of lines) {
+    const rubric = line.rubric?.name || 'Sans rubrique';
+    const group = groups.find((g) => g.rubric === rubric);
+    if (group) group.lines.push(line);
+    else groups.push({ rubric, lines: [line] });
+  }
+  return groups;
+}
+
+/** round(actual / planned × 100), 0 when nothing is planned. */
+export const executionPercent = (actual: number, planned: number) => (planned > 0 ? Math.round((actual / planned) * 100) : 0);

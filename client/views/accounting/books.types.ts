@@ -198,7 +198,7 @@ export interface BudgetTemplate {
 export interface BudgetLineInput {
   templateId?: string;
   plannedAmount: number;
-  notes: string | null;
+  notes?: string | null;
   autoSource?: 'tuition' | null;
 }
 

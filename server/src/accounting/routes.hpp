@@ -6,7 +6,8 @@
 
 namespace norbela::accounting {
 void registerRoutes(http::Router& r, const Settings& s);
-// Demo data: clients, suppliers, a donor and employees of the demo school; skipped once it has any.
+// Demo data: clients, suppliers, donors and employees of the demo school, then a year of its books
+// (budget with lines, revenues, gifts paid); each part skipped once the school has some.
 void seedDemo(Services& services);
 
 void registerCatalogueRoutes(http::Router& r);
