@@ -4,3 +4,4 @@ export { PaymentsTable } from './PaymentsTable';
 export { PaymentFilters } from './PaymentFilters';
 export type { FeePayment } from './types';
 export { cashierPaymentsQuery } from './enrolment.queries';
+export { paymentMethodsQuery } from './enrolment.queries';

@@ -2,6 +2,7 @@
 // What the accounting books share: who may use them, the checks of the accounts, parties and
 // beneficiaries a record names, and the documents attached to a record.
 #include <cstdint>
+#include <map>
 #include <optional>
 #include <string>
 
@@ -10,6 +11,10 @@
 #include "http/context.hpp"
 #include "http/router.hpp"
 #include "store/store.hpp"
+
+namespace norbela::pdf {
+class Document;
+}
 
 namespace norbela::accounting {
 
@@ -61,5 +66,50 @@ void registerAttachmentOwner(http::Router& r, const std::string& kind, http::Acc
 json::array attachmentsOf(store::Connection& db, const std::string& kind, std::int64_t ownerId);
 // Forgets the documents of a deleted record (their stored files stay until the uploads are swept).
 void deleteAttachmentsOf(store::Connection& db, const std::string& kind, std::int64_t ownerId);
+
+// ---- The books: revenues, gifts, the budget and the overview share these.
+
+// Month keys "2026-03" -> "mars 2026" (label) and "mars" (short label).
+std::string monthLabel(const std::string& key);
+std::string monthShortLabel(const std::string& key);
+
+// Money of a school and year as the overview and the budget count it: total and count, per month
+// ("YYYY-MM") and per budget line.
+struct Totals {
+    std::int64_t total = 0, count = 0;
+    std::map<std::string, std::int64_t> byMonth, countByMonth;
+    std::map<std::int64_t, std::int64_t> byBudgetLine;
+    void add(const std::string& month, std::optional<std::int64_t> budgetLine, std::int64_t amount, std::int64_t n = 1);
+};
+// Money received: completed fee payments and manual revenues (the revenue list's and the ledger's total).
+Totals revenueTotals(store::Connection& db, std::int64_t schoolId, std::int64_t yearId);
+// Money spent: each book of expenses adds its committed amounts here (external gifts paid; expenses at
+// quantity x unit price and missions once their tables exist). The overview's expenses and the budget's
+// realised expense amounts both read this one function.
+Totals expenseTotals(store::Connection& db, std::int64_t schoolId, std::int64_t yearId);
+
+// What a revenue or a gift is tied to: accounts, budget line, method, references.
+struct Links {
+    std::optional<std::int64_t> budgetLine, operationAccount, treasuryAccount;
+    std::optional<std::string> method, reference, notes;
+};
+// Reads budgetLineId (a line of `category` in the school's budget of the year), operationAccountId (an
+// account of `accountCategory`), treasuryAccountId, method (cash, check, bank_transfer, momo), reference
+// and notes (blank = none); 422 naming the field otherwise.
+Links readLinks(store::Connection& db, const json::object& body, std::int64_t schoolId, std::int64_t yearId,
+                const char* category, const char* accountCategory);
+// {id, name} of a budget line (its template's name), or null.
+json::value budgetLineRef(store::Connection& db, std::optional<std::int64_t> lineId);
+// The payment method's label, or null.
+json::value methodLabelOrNull(const std::optional<std::string>& method);
+// A calendar date of the body ("2026-03-05", a date-time keeps its date); absent: the school's today.
+std::string readDay(store::Connection& db, const json::object& body, const char* field, std::int64_t schoolId,
+                    std::int64_t now);
+// The school's name and contact line at the top of a receipt.
+void receiptHeader(store::Connection& db, std::int64_t schoolId, pdf::Document& doc);
+// "RCT-2526-000001": the next number of a counter of the school for a year, never reused (the counter's
+// row stays locked until the transaction ends, so concurrent writes queue and a refused one gives its
+// number back).
+std::string nextReceiptNumber(store::Connection& db, std::int64_t schoolId, std::int64_t yearId, const char* prefix);
 
 }  // namespace norbela::accounting

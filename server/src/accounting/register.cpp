@@ -9,5 +9,9 @@ void registerRoutes(http::Router& r, const Settings&) {
     registerAttachmentRoutes(r);
     registerEmployeeRoutes(r);
     registerHrOperationRoutes(r);
+    registerRevenueRoutes(r);
+    registerDonationRoutes(r);
+    registerBudgetRoutes(r);
+    registerStatsRoutes(r);
 }
 }  // namespace norbela::accounting

@@ -7,7 +7,8 @@
 
 namespace norbela::accounting {
 void registerRoutes(http::Router& r, const Settings& s);
-// Demo data: clients, suppliers, a donor and employees of the demo school; skipped once it has any.
+// Demo data: clients, suppliers, donors and employees of the demo school, then a year of its books
+// (budget with lines, revenues, gifts paid); each part skipped once the school has some.
 void seedDemo(Services& services);
 
 void registerCatalogueRoutes(http::Router& r);
@@ -18,4 +19,8 @@ void registerEmployeeRoutes(http::Router& r);
 void registerHrOperationRoutes(http::Router& r);
 // Demo HR operations of a school (an employee's loan, a bonus); skipped once it has one.
 void seedHrDemo(store::Connection& db, std::int64_t schoolId, std::int64_t now);
+void registerRevenueRoutes(http::Router& r);
+void registerDonationRoutes(http::Router& r);
+void registerBudgetRoutes(http::Router& r);
+void registerStatsRoutes(http::Router& r);
 }  // namespace norbela::accounting

@@ -3,6 +3,9 @@
 #include "accounting/internal.hpp"
 #include "accounting/routes.hpp"
 #include "common/clock.hpp"
+#include "core/schools.hpp"
+#include "pedagogy/classrooms.hpp"
+#include "staff/teachers.hpp"
 
 namespace norbela::accounting {
 namespace {
@@ -47,6 +50,85 @@ const Employee kEmployees[] = {
 };
 
 store::Param orNull(const char* s) { return s ? store::Param{std::string(s)} : store::Param{nullptr}; }
+
+constexpr const char* kHasBudget = "SELECT 1 FROM budgets WHERE school_id = $1";
+constexpr const char* kBudget =
+    "INSERT INTO budgets (school_id, year_id, title, description, created_at) VALUES ($1, $2, $3, $4, $5) RETURNING id";
+constexpr const char* kLine =
+    "INSERT INTO budget_lines (budget_id, template_id, category, planned_amount, notes, auto_source, created_at) "
+    "SELECT $1, id, type, $3, NULL, $4, $5 FROM budget_item_templates WHERE name = $2 RETURNING id";
+constexpr const char* kPartyId = "SELECT id FROM accounting_parties WHERE school_id = $1 AND name = $2";
+constexpr const char* kDonorId = "SELECT id FROM donors WHERE school_id = $1 AND company_name = $2";
+constexpr const char* kAccount = "SELECT id FROM operation_accounts WHERE category = $1 AND code = $2";
+constexpr const char* kRecette =
+    "INSERT INTO recettes (school_id, year_id, type, label, amount, received_on, method, reference, notes, budget_line_id, "
+    "operation_account_id, treasury_account_id, client_id, donor_id, receipt_number, search_key, created_by, created_at, "
+    "updated_at) VALUES ($1, $2, $3, $4, $5, $6, $7, NULL, NULL, $8, $9, $10, $11, $12, $13, $14, NULL, $15, $15)";
+constexpr const char* kDonation =
+    "INSERT INTO external_donations (school_id, year_id, beneficiary_type, beneficiary_company_name, beneficiary_firstname, "
+    "beneficiary_lastname, purpose, amount, paid_on, method, budget_line_id, operation_account_id, treasury_account_id, "
+    "receipt_number, search_key, created_at, updated_at) "
+    "VALUES ($1, $2, $3, $4, $5, $6, $7, $8, $9, $10, $11, $12, $13, $14, $15, $16, $16)";
+
+std::int64_t idOf(store::Connection& db, const char* sql, const store::Params& p) { return db.query(sql, p).first().integer(0); }
+
+// A year of the books of the demo school: its budget with lines, a sale and a gift received each month
+// from September to this month, and a few gifts paid; every one tied to a budget line.
+void seedBooks(store::Connection& db, std::int64_t s, std::int64_t now) {
+    auto year = staff::currentYear(db);
+    auto start = db.query("SELECT start_year FROM academic_years WHERE id = $1", {year.id}).first().integer(0);
+    auto today = core::schoolToday(db, s, now);
+    auto budget = idOf(db, kBudget, {s, year.id, "Budget " + year.label, std::string("Budget de démonstration"), now});
+    auto line = [&](const char* name, std::int64_t planned, const char* autoSource = nullptr) {
+        return idOf(db, kLine, {budget, std::string(name), planned, orNull(autoSource), now});
+    };
+    auto tuitionLine = line("Frais de scolarité", 45000000, "tuition");
+    (void)tuitionLine;
+    auto uniforms = line("Ventes de tenues", 1800000);
+    auto canteen = line("Cantine", 1200000);
+    auto gifts = line("Dons de l'association des parents", 1500000);
+    line("Salaires des enseignants", 36000000);
+    line("Eau et électricité", 2400000);
+    auto aid = line("Aides et dons accordés", 600000);
+    auto client = idOf(db, kPartyId, {s, std::string("Association des parents d'élèves")});
+    auto canteenClient = idOf(db, kPartyId, {s, std::string("Cantine Mama Rose")});
+    auto donor = idOf(db, kDonorId, {s, std::string("Fondation Espoir Bénin")});
+    auto sales = idOf(db, kAccount, {std::string("revenue"), std::string("707")});
+    auto canteenAccount = idOf(db, kAccount, {std::string("revenue"), std::string("7071")});
+    auto giftAccount = idOf(db, kAccount, {std::string("revenue"), std::string("754")});
+    auto cash = idOf(db, kAccount, {std::string("treasury"), std::string("571")});
+    auto bank = idOf(db, kAccount, {std::string("treasury"), std::string("521")});
+    auto aidAccount = idOf(db, kAccount, {std::string("expense"), std::string("658")});
+    char day[11];
+    for (int i = 0; i < 12; ++i) {
+        int month = (8 + i) % 12 + 1;
+        auto y = start + (month < 9 ? 1 : 0);
+        std::snprintf(day, sizeof day, "%04lld-%02d-05", static_cast<long long>(y), month);
+        if (std::string(day) > today) break;
+        auto add = [&](const char* type, const std::string& label, std::int64_t amount, const char* method, std::int64_t lineId,
+                       std::int64_t account, std::int64_t treasury, std::optional<std::int64_t> clientId,
+                       std::optional<std::int64_t> donorId) {
+            auto receipt = nextReceiptNumber(db, s, year.id, "RCT");
+            db.exec(kRecette, {s, year.id, std::string(type), label, amount, std::string(day), std::string(method), lineId,
+                               account, treasury, clientId ? store::Param{*clientId} : store::Param{nullptr},
+                               donorId ? store::Param{*donorId} : store::Param{nullptr}, receipt,
+                               pedagogy::searchFold(label + " " + receipt), now});
+        };
+        add("vente", "Vente de tenues scolaires", 120000 + 15000 * (i % 4), "cash", uniforms, sales, cash, client, std::nullopt);
+        add("vente", "Redevance de la cantine", 90000, "momo", canteen, canteenAccount, cash, canteenClient, std::nullopt);
+        if (i % 3 == 0)
+            add("don", "Don de la Fondation Espoir Bénin", 350000, "bank_transfer", gifts, giftAccount, bank, std::nullopt, donor);
+        if (i % 4 == 1) {
+            day[8] = '1';
+            day[9] = '8';
+            auto receipt = nextReceiptNumber(db, s, year.id, "DON");
+            db.exec(kDonation, {s, year.id, std::string("parent"), nullptr, std::string("Clarisse"), std::string("Agossou"),
+                                std::string("Aide scolaire à une famille"), std::int64_t{75000}, std::string(day),
+                                std::string("cash"), aid, aidAccount, cash, receipt,
+                                pedagogy::searchFold("Clarisse Agossou Aide scolaire " + receipt), now});
+        }
+    }
+}
 }  // namespace
 
 void seedDemo(Services& services) {
@@ -75,6 +157,13 @@ void seedDemo(Services& services) {
         auto school = db.one(kSchool);
         if (!school) return false;
         seedHrDemo(db, school->integer(0), now);
+        return true;
+    });
+    // The books come with the directory's names; added once to a school that has none yet.
+    store::inTransaction(db, [&] {
+        auto school = db.one(kSchool);
+        if (!school || db.one(kHasBudget, {school->integer(0)})) return false;
+        seedBooks(db, school->integer(0), now);
         return true;
     });
 }

@@ -18,3 +18,4 @@ export {
 export { AttachmentsPicker, ATTACHMENT_TYPES, type AttachmentsPickerProps } from './AttachmentsPicker';
 export { useAttachmentsDraft, FILES_NOT_ATTACHED_TEXT, type SaveOutcome } from './attachments';
 export { ReceiptAction, openReceiptPdf } from './ReceiptAction';
+export { ChoiceSelect, type ChoiceSelectProps } from './ChoiceSelect';
