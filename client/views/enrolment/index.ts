@@ -1,2 +1,3 @@
 // Pieces of the enrolment screens that other areas use.
 export { enrolmentKeys } from './enrolment.keys';
+export { paymentMethodsQuery } from './enrolment.queries';

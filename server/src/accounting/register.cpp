@@ -7,5 +7,7 @@ void registerRoutes(http::Router& r, const Settings&) {
     registerPartyRoutes(r);
     registerBeneficiaryRoutes(r);
     registerAttachmentRoutes(r);
+    registerExpenseRoutes(r);
+    registerMissionRoutes(r);
 }
 }  // namespace norbela::accounting

@@ -71,6 +71,7 @@ void seedDemo(Services& services) {
                                 std::int64_t{e.active}, now});
         return true;
     });
+    seedSpendingDemo(services);
 }
 
 }  // namespace norbela::accounting
