@@ -66,17 +66,17 @@ function columns(open: (patch: Partial<Opened>) => void): Column<Expense>[] {
       cell: (e) => (
         <div className="space-y-1">
           <Badge variant={statusVariant[e.status]}>{e.statusLabel}</Badge>
-          {e.status !== 'paid' && <div className="text-xs text-slate-500">Reste {francs(e.remaining)}</div>}
+          {e.status !== 'paid' && <div className="text-xs whitespace-nowrap text-slate-500">Reste {francs(e.remaining)}</div>}
         </div>
       ),
     },
-    { key: 'amount', header: 'Montant', align: 'right', cell: (e) => <span className="font-semibold tabular-nums">{francs(e.amount)}</span> },
+    { key: 'amount', header: 'Montant', align: 'right', cell: (e) => <span className="font-semibold whitespace-nowrap tabular-nums">{francs(e.amount)}</span> },
     {
       key: 'actions',
       header: '',
       align: 'right',
       cell: (e) => (
-        <div className="flex flex-wrap justify-end gap-1.5">
+        <div className="flex flex-nowrap justify-end gap-1.5">
           {e.status !== 'paid' && (
             <Button size="sm" onClick={() => open({ pay: e })}>
               <Wallet aria-hidden />

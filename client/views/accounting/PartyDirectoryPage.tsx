@@ -179,7 +179,7 @@ function Directory({ config, schoolId, formOpen, setFormOpen, editing, setEditin
               <Switch checked={includeInactive} onCheckedChange={setIncludeInactive} aria-label="Afficher les inactifs" />
               Afficher les inactifs
             </label>
-            <div className="relative min-w-56">
+            <div className="relative min-w-72">
               <Search aria-hidden className="pointer-events-none absolute top-1/2 left-3 size-4 -translate-y-1/2 text-slate-400" />
               <Input type="search" aria-label="Rechercher (nom, tél, IFU…)" placeholder="Rechercher (nom, tél, IFU…)" value={search} onChange={(e) => setSearch(e.target.value)} className="pl-9" />
             </div>
