@@ -172,8 +172,8 @@ TEST(Expenses, AibStaysWithinItsPaymentAndTakesAFrenchRate) {
     EXPECT_EQ(str(mine->at("typeLabel")), "Prélevée par l'école");
     EXPECT_EQ(str(mine->at("supplier").at("name")), "Librairie Notre-Dame");
     EXPECT_EQ(str(mine->at("paymentReference")), "MOMO-1");
-    for (const auto& i : GET("/api/schools/" + lauriers() + "/aib?type=invoiced").json().at("items").as_array())
-        EXPECT_EQ(str(i.at("type")), "invoiced");
+    auto invoiced = GET("/api/schools/" + lauriers() + "/aib?type=invoiced").json();
+    for (const auto& i : invoiced.at("items").as_array()) EXPECT_EQ(str(i.at("type")), "invoiced");
     EXPECT_EQ(GET("/api/schools/" + lauriers() + "/aib?type=autre").status, 400);
 }
 
