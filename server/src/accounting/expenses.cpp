@@ -134,7 +134,7 @@ json::object expenseJson(store::Connection& db, const store::Row& r) {
             {"reference", json::textOrNull(r.optText(9))},
             {"notes", json::textOrNull(r.optText(10))},
             {"operationAccount", accountRef(db, r.optInteger(11))},
-            {"budgetLine", budgetLineRef(db, r.optInteger(12))},
+            {"budgetLine", budgetLineJson(db, r.optInteger(12))},
             {"documents", attachmentsOf(db, "depense", id)},
             {"payments", paymentsJson(db, id)}};
 }

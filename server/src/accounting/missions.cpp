@@ -89,7 +89,7 @@ json::object missionJson(store::Connection& db, const store::Row& r) {
             {"notes", json::textOrNull(r.optText(20))},
             {"operationAccount", accountRef(db, r.optInteger(21))},
             {"treasuryAccount", accountRef(db, r.optInteger(22))},
-            {"budgetLine", budgetLineRef(db, r.optInteger(23))},
+            {"budgetLine", budgetLineJson(db, r.optInteger(23))},
             {"documents", attachmentsOf(db, "mission", id)}};
 }
 

@@ -88,7 +88,7 @@ std::optional<std::int64_t> optBudgetLine(store::Connection&, const json::object
     return std::nullopt;
 }
 
-json::value budgetLineRef(store::Connection&, std::optional<std::int64_t>) { return nullptr; }
+json::value budgetLineJson(store::Connection&, std::optional<std::int64_t>) { return nullptr; }
 
 std::string monthKeyLabel(const std::string& key) {
     if (key.size() < 7) return key;

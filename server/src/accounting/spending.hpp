@@ -33,7 +33,7 @@ json::value rateJson(std::optional<std::int64_t> hundredths);
 std::optional<std::int64_t> optBudgetLine(store::Connection& db, const json::object& body, std::int64_t schoolId,
                                           std::int64_t yearId);
 // {id, name} of a budget line, or null.
-json::value budgetLineRef(store::Connection& db, std::optional<std::int64_t> id);
+json::value budgetLineJson(store::Connection& db, std::optional<std::int64_t> id);
 
 // "Décembre 2026" for the month key "2026-12".
 std::string monthKeyLabel(const std::string& key);
