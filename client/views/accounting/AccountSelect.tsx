@@ -24,18 +24,21 @@ export interface AccountSelectProps {
   noneLabel?: string;
   error?: string;
   disabled?: boolean;
+  /** Replaces the category's placeholder. */
+  placeholder?: string;
+  help?: string;
 }
 
 /** An account of the catalogue, by category; the treasury one is the "Mode de paiement" of the operations. */
-export function AccountSelect({ id, category, value, onChange, label, required, noneLabel, error, disabled }: AccountSelectProps) {
+export function AccountSelect({ id, category, value, onChange, label, required, noneLabel, error, disabled, placeholder, help }: AccountSelectProps) {
   const { data, isLoading } = useQuery(accountsQuery(category));
   const items = data?.items ?? [];
   const t = texts[category];
   return (
-    <Field id={id} label={label ?? t.label} required={required} error={error}>
+    <Field id={id} label={label ?? t.label} required={required} error={error} help={help}>
       <Select value={value ?? (noneLabel ? NONE : '')} onValueChange={(v) => onChange(v === NONE ? null : v)} disabled={disabled || isLoading}>
         <SelectTrigger id={id} aria-invalid={!!error} aria-describedby={error ? `${id}-error` : undefined}>
-          <SelectValue placeholder={items.length === 0 && !isLoading ? t.empty : t.placeholder} />
+          <SelectValue placeholder={items.length === 0 && !isLoading ? t.empty : (placeholder ?? t.placeholder)} />
         </SelectTrigger>
         <SelectContent>
           {noneLabel && <SelectItem value={NONE}>{noneLabel}</SelectItem>}

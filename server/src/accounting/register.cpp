@@ -13,5 +13,7 @@ void registerRoutes(http::Router& r, const Settings&) {
     registerDonationRoutes(r);
     registerBudgetRoutes(r);
     registerStatsRoutes(r);
+    registerExpenseRoutes(r);
+    registerMissionRoutes(r);
 }
 }  // namespace norbela::accounting

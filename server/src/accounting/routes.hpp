@@ -10,6 +10,8 @@ void registerRoutes(http::Router& r, const Settings& s);
 // Demo data: clients, suppliers, donors and employees of the demo school, then a year of its books
 // (budget with lines, revenues, gifts paid); each part skipped once the school has some.
 void seedDemo(Services& services);
+// Demo expenses (paid, partly paid, unpaid, some with AIB) and missions; skipped once the school has an expense.
+void seedSpendingDemo(Services& services);
 
 void registerCatalogueRoutes(http::Router& r);
 void registerPartyRoutes(http::Router& r);
@@ -23,4 +25,6 @@ void registerRevenueRoutes(http::Router& r);
 void registerDonationRoutes(http::Router& r);
 void registerBudgetRoutes(http::Router& r);
 void registerStatsRoutes(http::Router& r);
+void registerExpenseRoutes(http::Router& r);  // expenses, their payments and AIB
+void registerMissionRoutes(http::Router& r);
 }  // namespace norbela::accounting

@@ -166,6 +166,7 @@ void seedDemo(Services& services) {
         seedBooks(db, school->integer(0), now);
         return true;
     });
+    seedSpendingDemo(services);
 }
 
 }  // namespace norbela::accounting
