@@ -1,6 +1,6 @@
 import { useQuery } from '@tanstack/react-query';
 import { Paperclip, Plus, Trash2, X } from 'lucide-react';
-import { useState, type ReactNode } from 'react';
+import { useState } from 'react';
 import { Field } from '@/shared/form';
 import { formatAccountingDate, formatTime, schoolToday, schoolWallClock } from '@/shared/format';
 import { FormDialog, errorText } from '@/shared/list';
@@ -9,29 +9,12 @@ import { Alert, Badge, Button, Checkbox, Dialog, DialogContent, DialogDescriptio
 import { AccountSelect } from './AccountSelect';
 import { partiesQuery, useCreateParty } from './directory.queries';
 import { uploadAttachment } from './directory.service';
-import { ATTACHMENT_TYPES, FILES_NOT_ATTACHED_TEXT, francs } from './shared';
+import { ATTACHMENT_TYPES, BudgetLineSelect, FILES_NOT_ATTACHED_TEXT, francs } from './shared';
 import { useCreateExpenses, useDeleteExpensePayment, usePayExpense, useUpdateExpense } from './spending.queries';
 import type { Expense, ExpensePayment, ExpensePaymentInput } from './spending.types';
 
-const NONE = '__none__';
 const orNull = (v: string) => (v.trim() ? v.trim() : null);
 const amountOf = (text: string) => (text.trim() === '' ? 0 : Number(text));
-
-/** "Ligne budgétaire": the school's expense lines (none offered while the school has no budget). */
-function BudgetLineSelect({ id, value, onChange, help }: { id: string; value: string | null; onChange: (v: string | null) => void; help?: ReactNode }) {
-  return (
-    <Field id={id} label="Ligne budgétaire" help={help}>
-      <Select value={value ?? NONE} onValueChange={(v) => onChange(v === NONE ? null : v)}>
-        <SelectTrigger id={id}>
-          <SelectValue placeholder="Rattacher à une ligne" />
-        </SelectTrigger>
-        <SelectContent>
-          <SelectItem value={NONE}>Aucune</SelectItem>
-        </SelectContent>
-      </Select>
-    </Field>
-  );
-}
 
 /** The supplier of an expense: a choice among the active suppliers, or a quick creation that selects the new one. */
 function SupplierSection({ id, schoolId, value, onChange, disabled }: { id: string; schoolId: string; value: string | null; onChange: (id: string | null) => void; disabled?: boolean }) {
@@ -240,7 +223,7 @@ export function ExpenseBatchDialog({ schoolId, yearId, open, onOpenChange }: { s
           <Field id="batch-date" label="Date" required>
             <Input id="batch-date" type="date" value={date} onChange={(e) => setDate(e.target.value)} disabled={!!uploads} />
           </Field>
-          <BudgetLineSelect id="batch-budget" value={budgetLineId} onChange={setBudgetLineId} help="Partagée par toutes les lignes ci-dessous." />
+          <BudgetLineSelect id="batch-budget" schoolId={schoolId} category="expense" value={budgetLineId} onChange={setBudgetLineId} help="Partagée par toutes les lignes ci-dessous." />
         </div>
         {blocks.map((b, index) => (
           <section key={b.key} aria-label={`Dépense ${index + 1}`} className="space-y-3 rounded-xl border border-slate-200 p-4">
@@ -360,7 +343,7 @@ export function ExpenseEditDialog({ schoolId, expense, onClose }: { schoolId: st
             <p className="mt-2 font-semibold tabular-nums">{francs(amount)}</p>
           </div>
         </div>
-        <BudgetLineSelect id="edit-budget" value={form.budgetLineId} onChange={(v) => set({ budgetLineId: v })} />
+        <BudgetLineSelect id="edit-budget" schoolId={schoolId} category="expense" value={form.budgetLineId} onChange={(v) => set({ budgetLineId: v })} />
         <Field id="edit-reference" label="Référence externe">
           <Input id="edit-reference" value={form.reference} onChange={(e) => set({ reference: e.target.value })} />
         </Field>

@@ -9,7 +9,7 @@ import { Input, Select, SelectContent, SelectItem, SelectTrigger, SelectValue, T
 import { AccountSelect } from './AccountSelect';
 import { BeneficiarySelect } from './BeneficiarySelect';
 import { useDeleteAttachment } from './directory.queries';
-import { AttachmentsPicker, FILES_NOT_ATTACHED_TEXT, francs, useAttachmentsDraft } from './shared';
+import { AttachmentsPicker, BudgetLineSelect, FILES_NOT_ATTACHED_TEXT, francs, useAttachmentsDraft } from './shared';
 import { spendingKeys, useSaveMission } from './spending.queries';
 import type { Mission, MissionInput, MissionType } from './spending.types';
 
@@ -225,16 +225,7 @@ export function MissionDialog({ schoolId, yearId, open, mission, onOpenChange }:
           </div>
         </fieldset>
         <div className="grid gap-3 sm:grid-cols-2">
-          <Field id="mission-budget" label="Ligne budgétaire" help="Alimente le réalisé du budget. (aucune ligne-dépense au budget)">
-            <Select value={form.budgetLineId ?? NONE} onValueChange={(v) => set({ budgetLineId: v === NONE ? null : v })}>
-              <SelectTrigger id="mission-budget">
-                <SelectValue placeholder="Rattacher à une ligne" />
-              </SelectTrigger>
-              <SelectContent>
-                <SelectItem value={NONE}>Aucune</SelectItem>
-              </SelectContent>
-            </Select>
-          </Field>
+          <BudgetLineSelect id="mission-budget" schoolId={schoolId} category="expense" value={form.budgetLineId} onChange={(v) => set({ budgetLineId: v })} />
           <AccountSelect id="mission-account" category="expense" label="Type de dépense (compte)" noneLabel="Non précisé" help="Compte de charge débité (utile pour le journal)." value={form.operationAccountId} onChange={(v) => set({ operationAccountId: v })} />
           <AccountSelect id="mission-treasury" category="treasury" label="Compte de trésorerie" placeholder="Caisse, banque…" noneLabel="Non précisé" value={form.treasuryAccountId} onChange={(v) => set({ treasuryAccountId: v })} />
           <Field id="mission-method" label="Méthode">

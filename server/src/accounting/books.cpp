@@ -21,6 +21,12 @@ constexpr const char* kRecettesByLine =
 constexpr const char* kDonationsByLine =
     "SELECT SUBSTR(paid_on, 1, 7), budget_line_id, COUNT(*), COALESCE(SUM(amount), 0) FROM external_donations "
     "WHERE school_id = $1 AND year_id = $2 GROUP BY SUBSTR(paid_on, 1, 7), budget_line_id";
+constexpr const char* kExpensesByLine =
+    "SELECT SUBSTR(expense_date, 1, 7), budget_line_id, COUNT(*), COALESCE(SUM(amount), 0) FROM expenses "
+    "WHERE school_id = $1 AND academic_year_id = $2 GROUP BY SUBSTR(expense_date, 1, 7), budget_line_id";
+constexpr const char* kMissionsByLine =
+    "SELECT SUBSTR(paid_at, 1, 7), budget_line_id, COUNT(*), COALESCE(SUM(amount), 0) FROM missions "
+    "WHERE school_id = $1 AND academic_year_id = $2 GROUP BY SUBSTR(paid_at, 1, 7), budget_line_id";
 constexpr const char* kLine =
     "SELECT l.id, l.category, b.school_id, b.year_id, t.name FROM budget_lines l JOIN budgets b ON b.id = l.budget_id "
     "JOIN budget_item_templates t ON t.id = l.template_id WHERE l.id = $1";
@@ -77,24 +83,30 @@ Totals revenueTotals(store::Connection& db, std::int64_t schoolId, std::int64_t 
 
 Totals expenseTotals(store::Connection& db, std::int64_t schoolId, std::int64_t yearId) {
     Totals t;
-    for (const auto& r : db.query(kDonationsByLine, {schoolId, yearId}).rows)
-        t.add(r.text(0), r.optInteger(1), r.integer(3), r.integer(2));
+    for (const char* book : {kDonationsByLine, kExpensesByLine, kMissionsByLine})
+        for (const auto& r : db.query(book, {schoolId, yearId}).rows)
+            t.add(r.text(0), r.optInteger(1), r.integer(3), r.integer(2));
     return t;
+}
+
+std::optional<std::int64_t> readBudgetLine(store::Connection& db, const json::object& body, std::int64_t schoolId,
+                                           std::int64_t yearId, const char* category) {
+    auto line = json::optInteger(body, "budgetLineId");
+    if (!line) return std::nullopt;
+    auto rows = db.query(kLine, {*line});
+    if (rows.empty() || rows.first().integer(2) != schoolId || rows.first().integer(3) != yearId)
+        throw unprocessable("Ligne budgétaire inconnue pour cette école et cette année.", "budgetLineId");
+    if (rows.first().text(1) != category)
+        throw unprocessable(std::string(category) == "revenue" ? "Choisissez une ligne de recettes du budget."
+                                                               : "Choisissez une ligne de dépenses du budget.",
+                            "budgetLineId");
+    return line;
 }
 
 Links readLinks(store::Connection& db, const json::object& body, std::int64_t schoolId, std::int64_t yearId,
                 const char* category, const char* accountCategory) {
     Links l;
-    if (auto line = json::optInteger(body, "budgetLineId")) {
-        auto rows = db.query(kLine, {*line});
-        if (rows.empty() || rows.first().integer(2) != schoolId || rows.first().integer(3) != yearId)
-            throw unprocessable("Ligne budgétaire inconnue pour cette école et cette année.", "budgetLineId");
-        if (rows.first().text(1) != category)
-            throw unprocessable(std::string(category) == "revenue" ? "Choisissez une ligne de recettes du budget."
-                                                                   : "Choisissez une ligne de dépenses du budget.",
-                                "budgetLineId");
-        l.budgetLine = *line;
-    }
+    l.budgetLine = readBudgetLine(db, body, schoolId, yearId, category);
     if (auto a = json::optInteger(body, "operationAccountId"))
         l.operationAccount = requireAccount(db, *a, accountCategory, "operationAccountId");
     if (auto a = json::optInteger(body, "treasuryAccountId"))

@@ -134,7 +134,7 @@ json::object expenseJson(store::Connection& db, const store::Row& r) {
             {"reference", json::textOrNull(r.optText(9))},
             {"notes", json::textOrNull(r.optText(10))},
             {"operationAccount", accountRef(db, r.optInteger(11))},
-            {"budgetLine", budgetLineJson(db, r.optInteger(12))},
+            {"budgetLine", budgetLineRef(db, r.optInteger(12))},
             {"documents", attachmentsOf(db, "depense", id)},
             {"payments", paymentsJson(db, id)}};
 }
@@ -225,7 +225,7 @@ http::Response createBatch(http::Context& ctx) {
     auto date = body.contains("expenseDate") && !body.at("expenseDate").is_null()
                     ? requiredDate(body, "expenseDate", "La date est requise", "Date")
                     : core::schoolToday(ctx.db, school, ctx.now);
-    auto budgetLine = optBudgetLine(ctx.db, body, school, year.id);
+    auto budgetLine = readBudgetLine(ctx.db, body, school, year.id, "expense");
     auto it = body.find("lines");
     if (it == body.end() || !it->value().is_array()) throw badRequest("Le champ « lines » doit être une liste.", "lines");
     const auto& raw = it->value().as_array();
@@ -291,7 +291,7 @@ http::Response update(http::Context& ctx) {
         throw conflict("Le montant de la dépense (" + money::francs(amount) +
                        ") ne peut pas être inférieur à ce qui est déjà payé (" + money::francs(paid) + ").");
     auto account = body.contains("operationAccountId") ? optExpenseAccount(ctx.db, body) : cur.optInteger(9);
-    auto line = body.contains("budgetLineId") ? optBudgetLine(ctx.db, body, school, cur.integer(2)) : cur.optInteger(10);
+    auto line = body.contains("budgetLineId") ? readBudgetLine(ctx.db, body, school, cur.integer(2), "expense") : cur.optInteger(10);
     auto text = [&](const char* field, const char* label, std::size_t max, std::size_t col) {
         return body.contains(field) ? optText(body, field, label, max) : cur.optText(col);
     };

@@ -83,9 +83,9 @@ struct Totals {
 };
 // Money received: completed fee payments and manual revenues (the revenue list's and the ledger's total).
 Totals revenueTotals(store::Connection& db, std::int64_t schoolId, std::int64_t yearId);
-// Money spent: each book of expenses adds its committed amounts here (external gifts paid; expenses at
-// quantity x unit price and missions once their tables exist). The overview's expenses and the budget's
-// realised expense amounts both read this one function.
+// Money spent, committed amounts: external gifts paid, expenses at quantity x unit price (paid or not)
+// and missions. The overview's expenses and the budget's realised expense amounts both read this one
+// function.
 Totals expenseTotals(store::Connection& db, std::int64_t schoolId, std::int64_t yearId);
 
 // What a revenue or a gift is tied to: accounts, budget line, method, references.
@@ -98,6 +98,10 @@ struct Links {
 // and notes (blank = none); 422 naming the field otherwise.
 Links readLinks(store::Connection& db, const json::object& body, std::int64_t schoolId, std::int64_t yearId,
                 const char* category, const char* accountCategory);
+// budgetLineId of a body: a line of `category` ('revenue' | 'expense') in the school's budget of the year;
+// nothing when absent; 422 naming the field otherwise.
+std::optional<std::int64_t> readBudgetLine(store::Connection& db, const json::object& body, std::int64_t schoolId,
+                                           std::int64_t yearId, const char* category);
 // {id, name} of a budget line (its template's name), or null.
 json::value budgetLineRef(store::Connection& db, std::optional<std::int64_t> lineId);
 // The payment method's label, or null.

@@ -89,7 +89,7 @@ json::object missionJson(store::Connection& db, const store::Row& r) {
             {"notes", json::textOrNull(r.optText(20))},
             {"operationAccount", accountRef(db, r.optInteger(21))},
             {"treasuryAccount", accountRef(db, r.optInteger(22))},
-            {"budgetLine", budgetLineJson(db, r.optInteger(23))},
+            {"budgetLine", budgetLineRef(db, r.optInteger(23))},
             {"documents", attachmentsOf(db, "mission", id)}};
 }
 
@@ -159,7 +159,7 @@ Mission readMission(store::Connection& db, const json::object& body, std::int64_
         throw unprocessable("Le total des frais ne peut pas dépasser 1 000 000 000 FCFA.", "transportCost");
     m.paidAt = requiredDate(body, "paidAt", "La date de paiement est requise", "Date de paiement");
     m.method = optMethod(body, "method");
-    m.budgetLine = optBudgetLine(db, body, school, yearId);
+    m.budgetLine = readBudgetLine(db, body, school, yearId, "expense");
     if ((m.account = optId(body, "operationAccountId"))) requireAccount(db, *m.account, "expense", "operationAccountId");
     if ((m.treasury = optId(body, "treasuryAccountId"))) requireAccount(db, *m.treasury, "treasury", "treasuryAccountId");
     m.itinerary = optText(body, "itinerary", "Itinéraire", 200);

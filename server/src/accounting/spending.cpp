@@ -81,14 +81,7 @@ json::value rateJson(std::optional<std::int64_t> h) {
     return json::value(static_cast<double>(*h) / 100.0);
 }
 
-std::optional<std::int64_t> optBudgetLine(store::Connection&, const json::object& body, std::int64_t, std::int64_t) {
-    auto id = optId(body, "budgetLineId");
-    // The school's budget is not kept here yet: a record can name no line.
-    if (id) throw unprocessable("Ligne budgétaire inconnue.", "budgetLineId");
-    return std::nullopt;
-}
 
-json::value budgetLineJson(store::Connection&, std::optional<std::int64_t>) { return nullptr; }
 
 std::string monthKeyLabel(const std::string& key) {
     if (key.size() < 7) return key;

@@ -28,12 +28,6 @@ std::optional<std::int64_t> optRate(const json::value* v, const char* field, con
 // The rate as the lists answer it: 5.5, 5, or null.
 json::value rateJson(std::optional<std::int64_t> hundredths);
 
-// The budget line a spending record names (`budgetLineId`), null when absent; a line of another
-// school or year, or of revenues, is 422.
-std::optional<std::int64_t> optBudgetLine(store::Connection& db, const json::object& body, std::int64_t schoolId,
-                                          std::int64_t yearId);
-// {id, name} of a budget line, or null.
-json::value budgetLineJson(store::Connection& db, std::optional<std::int64_t> id);
 
 // "Décembre 2026" for the month key "2026-12".
 std::string monthKeyLabel(const std::string& key);

@@ -19,3 +19,4 @@ export { AttachmentsPicker, ATTACHMENT_TYPES, type AttachmentsPickerProps } from
 export { useAttachmentsDraft, FILES_NOT_ATTACHED_TEXT, type SaveOutcome } from './attachments';
 export { ReceiptAction, openReceiptPdf } from './ReceiptAction';
 export { ChoiceSelect, type ChoiceSelectProps } from './ChoiceSelect';
+export { BudgetLineSelect, type BudgetLineSelectProps } from './BudgetLineSelect';
