@@ -256,6 +256,10 @@ TEST(Uploads, MultipartFormsAreSplitIntoParts) {
     };
     req.body = form("name=\"file\"; filename=\"cv.pdf\"", std::string("%PDF-\xFF\x00\x01", 8));
     EXPECT_EQ(uploads::parseMultipart(req).at(0).data, std::string("%PDF-\xFF\x00\x01", 8));
+    // Parameters in any order: "filename" is not "name".
+    req.body = form("filename=\"cv.pdf\"; name=\"file\"", "%PDF-");
+    EXPECT_EQ(uploads::parseMultipart(req).at(0).name, "file");
+    EXPECT_EQ(uploads::parseMultipart(req).at(0).filename, "cv.pdf");
     for (auto body : {form("name=\"lastname\"", "Dupont\xFF"), form("name=\"lastname\"", std::string("a\0b", 3)),
                       form("name=\"file\"; filename=\"cv\xFF.pdf\"", "%PDF-"), form("name=\"na\xFFme\"", "x")}) {
         req.body = body;
