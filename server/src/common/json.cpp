@@ -11,24 +11,29 @@ namespace norbela::json {
 namespace {
 std::string quoted(std::string_view f) { return "« " + std::string(f) + " »"; }
 
-// Whether a text of `v` (a name or a value) is not clean; `field` names the innermost member holding
-// it when its own name is clean.
-bool findUnclean(const value& v, std::string_view& field, bool& named) {
-    if (v.is_string()) return !cleanText(v.as_string());
+// What a body may not hold although it parses: a text (value or name) that is not clean, or a number
+// beyond the range of a double (the parser makes it an infinity, which no answer could write back).
+enum class Fault { None, Text, Number };
+
+// The first fault of `v`; `field` names the innermost member holding it when its own name is clean.
+Fault findFault(const value& v, std::string_view& field, bool& named) {
+    if (v.is_string()) return cleanText(v.as_string()) ? Fault::None : Fault::Text;
+    if (v.is_double()) return std::isfinite(v.as_double()) ? Fault::None : Fault::Number;
     if (v.is_array()) {
         for (const auto& e : v.as_array())
-            if (findUnclean(e, field, named)) return true;
+            if (auto f = findFault(e, field, named); f != Fault::None) return f;
     } else if (v.is_object()) {
         for (const auto& m : v.as_object()) {
             bool cleanKey = cleanText(m.key());
             if (!cleanKey) named = true;  // the culprit is a name: named by nobody
-            if (!cleanKey || findUnclean(m.value(), field, named)) {
+            auto f = cleanKey ? findFault(m.value(), field, named) : Fault::Text;
+            if (f != Fault::None) {
                 if (!named) field = m.key(), named = true;
-                return true;
+                return f;
             }
         }
     }
-    return false;
+    return Fault::None;
 }
 
 [[noreturn]] void amountRefused(std::string_view field, std::string_view label, bool tooLarge) {
@@ -49,9 +54,11 @@ object parseObject(std::string_view body) {
     if (!v.is_object()) throw badRequest("Le corps de la requête doit être un objet JSON.");
     std::string_view field;
     bool named = false;
-    if (findUnclean(v, field, named)) {
+    if (auto fault = findFault(v, field, named); fault != Fault::None) {
         auto where = field.empty() ? std::string("Le corps de la requête") : "Le champ " + quoted(field);
-        throw badRequest(where + " contient un caractère de contrôle interdit.", std::string(field));
+        throw badRequest(where + (fault == Fault::Text ? " contient un caractère de contrôle interdit."
+                                                       : " contient un nombre hors limites."),
+                         std::string(field));
     }
     return std::move(v.as_object());
 }

@@ -13,7 +13,8 @@ using boost::json::object;
 using boost::json::value;
 
 // Parses a whole body; an empty body gives an empty object. Throws ApiError 400, also for a text
-// (value or name) holding a control character other than tab, CR and LF (NUL...).
+// (value or name) holding a control character other than tab, CR and LF (NUL...), and for a number
+// beyond the range of a double (1e400).
 object parseObject(std::string_view body);
 
 // Required text, trimmed; missing or not a text -> 400; empty after trimming -> 422 when notEmpty.

@@ -72,6 +72,7 @@ std::string cleanCell(std::string_view raw, std::size_t maxBytes) {
     if (out.size() > maxBytes) {
         auto cut = maxBytes;
         while (cut > 0 && (static_cast<unsigned char>(out[cut]) & 0xC0) == 0x80) --cut;
+        while (cut > 0 && out[cut - 1] == ' ') --cut;  // a cut just after a space stays trimmed
         out.resize(cut);
     }
     return out;
@@ -250,6 +251,13 @@ long columnOf(const std::string& ref) {
     return i == 0 ? -1 : col - 1;
 }
 
+// A row number of a sheet (1..1048576); 0 when it is not one.
+int rowNumber(const std::string& text) {
+    if (text.empty() || text.size() > 7 || text.find_first_not_of("0123456789") != std::string::npos) return 0;
+    auto n = std::stoi(text);
+    return n <= 1048576 ? n : 0;
+}
+
 struct SheetReader : Sax {
     const std::vector<std::string>& shared;
     const Limits& limits;
@@ -264,7 +272,8 @@ struct SheetReader : Sax {
         if (n == "row") {
             row = Line{};
             auto r = attr(a, "r");
-            row.number = r.empty() ? static_cast<int>(rows.size()) + 1 : std::atoi(r.c_str());
+            row.number = r.empty() ? static_cast<int>(rows.size()) + 1 : rowNumber(r);
+            if (row.number < 1) throw ReadError("Classeur illisible : numéro de ligne invalide.");
             nextCol = 0;
         } else if (n == "c") {
             auto ref = attr(a, "r");

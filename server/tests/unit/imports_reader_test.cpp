@@ -107,6 +107,14 @@ TEST(ImportReader, CellsAreCleanUtf8) {
     EXPECT_FALSE(isUtf8("\xED\xA0\x80"));  // a surrogate
 }
 
+TEST(ImportReader, LongCellsAreCutWithoutSplittingACharacterNorEndingOnASpace) {
+    Limits limits;
+    limits.maxCellBytes = 4;
+    // Cut just after the space of "abc def", and inside "é" (2 bytes).
+    auto t = readCsv("a;b\nabc def;abcé\n", limits);
+    EXPECT_EQ(t.lines[0].cells, cells({"abc", "abc"}));
+}
+
 TEST(ImportReader, FrenchDates) {
     const std::pair<const char*, const char*> cases[] = {
         {"05/09/2013", "2013-09-05"}, {"5/9/2013", "2013-09-05"}, {"05-09-2013", "2013-09-05"},

@@ -167,6 +167,22 @@ TEST(Text, Utf8AndControlCharactersAreCheckedAtTheEdge) {
     EXPECT_THROW(json::parseObject("{\"lastname\": \"\xFF\"}"), ApiError);
 }
 
+TEST(Json, NumbersBeyondADoubleAreRefusedNotMadeInfinite) {
+    // The parser turns them into infinities, which an answer cannot write back as JSON.
+    for (std::string body : {R"({"value": 1e400})", R"({"a": {"value": -1E999}})", R"({"testData": [12, 1e309]})",
+                             R"({"value": 18446744073709551614744073E709551615})"}) {
+        SCOPED_TRACE(body);
+        try {
+            json::parseObject(body);
+            ADD_FAILURE() << "accepted";
+        } catch (const ApiError& e) {
+            EXPECT_EQ(e.status(), 400);
+            EXPECT_NE(std::string(e.what()).find("nombre hors limites"), std::string::npos) << e.what();
+        }
+    }
+    EXPECT_EQ(json::parseObject(R"({"value": 1.7e308})").at("value"), 1.7e308);
+}
+
 TEST(Csv, CellsThatCouldBeFormulasAreNeutralised) {
     for (std::string c : {"=1+1", "+33", "-2", "@SUM(A1)", "\tx", "\rx"}) EXPECT_EQ(csv::neutralise(c), "'" + c) << c;
     for (std::string c : {"Dupont", "", "1 250", "a=b"}) EXPECT_EQ(csv::neutralise(c), c);
@@ -256,6 +272,10 @@ TEST(Uploads, MultipartFormsAreSplitIntoParts) {
     };
     req.body = form("name=\"file\"; filename=\"cv.pdf\"", std::string("%PDF-\xFF\x00\x01", 8));
     EXPECT_EQ(uploads::parseMultipart(req).at(0).data, std::string("%PDF-\xFF\x00\x01", 8));
+    // Parameters in any order: "filename" is not "name".
+    req.body = form("filename=\"cv.pdf\"; name=\"file\"", "%PDF-");
+    EXPECT_EQ(uploads::parseMultipart(req).at(0).name, "file");
+    EXPECT_EQ(uploads::parseMultipart(req).at(0).filename, "cv.pdf");
     for (auto body : {form("name=\"lastname\"", "Dupont\xFF"), form("name=\"lastname\"", std::string("a\0b", 3)),
                       form("name=\"file\"; filename=\"cv\xFF.pdf\"", "%PDF-"), form("name=\"na\xFFme\"", "x")}) {
         req.body = body;
