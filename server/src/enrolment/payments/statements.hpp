@@ -61,18 +61,11 @@ inline const std::string kDeskCaller = std::string(kCallerFlag) + kDeskSchools +
 inline const std::string kDeskCallerForYear =
     std::string(kCallerFlag) + kDeskSchools +
     " UNION ALL SELECT 3, 0, 0, id, NULL, NULL, NULL FROM academic_years WHERE id = $2" + kCallerOrder;
-// A search: the payment of the school ($1) and year ($2) whose receipt number is exactly $3.
-inline constexpr const char* kPaymentByReference =
-    "SELECT id FROM fee_payments WHERE school_id = $1 AND reference = $3 AND year_id = $2";
-// ... and the payments of the registrations (of that school and year) whose student matches a pattern:
-// `$S`, `$Y`, `$P` are the numbers of the school's, the year's and the pattern's parameters.
-inline constexpr const char* kMatchingRegistrations =
-    "p.registration_id IN (SELECT r.id FROM registrations r JOIN students s ON s.id = r.student_id "
-    "WHERE r.school_id = $S AND r.year_id = $Y AND s.search_key LIKE $P ESCAPE '\\')";
-// The list's revision (part 2) and, from the running totals, the year's row (part 0): the count of the list's filter ($3 status and
-// $4 method, each null for all), the completed amount and count, the pending count; with $5..$7 also
-// the day-and-month row (part 1): completed payments of the school on the day $5 and in the month
-// $6..$7, every year together.
+// The school's payment list for a year, newest first. Every shape below is fixed; the list route picks
+// one by its filter and whether the desk's takings come with it.
+//
+// The running totals (part 0: the count of the list's filter, $3 status and $4 method, each null for
+// all; the completed amount and count; the pending count) and the list's revision (part 2).
 inline constexpr const char* kYearFigures =
     "SELECT 0, COALESCE(SUM(CASE WHEN (CAST($3 AS TEXT) IS NULL OR status = CAST($3 AS TEXT)) "
     "AND (CAST($4 AS TEXT) IS NULL OR method = CAST($4 AS TEXT)) THEN count ELSE 0 END), 0), "
@@ -85,18 +78,82 @@ inline constexpr const char* kYearFigures =
 inline constexpr const char* kListCount =
     "(SELECT COALESCE(SUM(count), 0) FROM fee_payment_totals WHERE school_id = $1 AND year_id = $2 "
     "AND (CAST($3 AS TEXT) IS NULL OR status = CAST($3 AS TEXT)) AND (CAST($4 AS TEXT) IS NULL OR method = CAST($4 AS TEXT)))";
-inline const std::string kDeskFigures =
-    std::string(kYearFigures) +
-    " UNION ALL "
-    "SELECT 1, COALESCE(SUM(CASE WHEN local_day = CAST($5 AS TEXT) THEN amount ELSE 0 END), 0), "
-    "COALESCE(SUM(CASE WHEN local_day = CAST($5 AS TEXT) THEN count ELSE 0 END), 0), "
+// The desk's day-and-month row (part 1): completed payments of the school on the school-local day and in
+// its month, every year together. The numbers of the day's and the month's bounds follow those of the
+// list's own parameters: $10..$12 after a list without a search, $9..$11 after a search.
+inline constexpr const char* kDayAndMonthAfterList =
+    " UNION ALL SELECT 1, COALESCE(SUM(CASE WHEN local_day = CAST($10 AS TEXT) THEN amount ELSE 0 END), 0), "
+    "COALESCE(SUM(CASE WHEN local_day = CAST($10 AS TEXT) THEN count ELSE 0 END), 0), "
     "COALESCE(SUM(amount), 0), COALESCE(SUM(count), 0) "
-    "FROM fee_payment_totals WHERE school_id = $1 AND local_day >= $6 AND local_day <= $7 AND status = 'completed'";
+    "FROM fee_payment_totals WHERE school_id = $1 AND local_day >= $11 AND local_day <= $12 AND status = 'completed'";
+inline constexpr const char* kDayAndMonthAfterSearch =
+    " UNION ALL SELECT 1, COALESCE(SUM(CASE WHEN local_day = CAST($9 AS TEXT) THEN amount ELSE 0 END), 0), "
+    "COALESCE(SUM(CASE WHEN local_day = CAST($9 AS TEXT) THEN count ELSE 0 END), 0), "
+    "COALESCE(SUM(amount), 0), COALESCE(SUM(count), 0) "
+    "FROM fee_payment_totals WHERE school_id = $1 AND local_day >= $10 AND local_day <= $11 AND status = 'completed'";
+
+// Without a search: the rows of the school ($1) and year ($2), by the filter, each on its own index:
+// none, status ($3), method ($4), both.
+enum ListFilter { kAllPayments, kByStatus, kByMethod, kByStatusAndMethod };
+inline constexpr const char* kListWhere[] = {
+    "p.school_id = $1 AND p.year_id = $2",
+    "p.school_id = $1 AND p.year_id = $2 AND p.status = $3",
+    "p.school_id = $1 AND p.year_id = $2 AND p.method = $4",
+    "p.school_id = $1 AND p.year_id = $2 AND p.status = $3 AND p.method = $4",
+};
+// A page's ids, newest first, from the row ($6 created_at, $7 id) on (a kept row; the largest key to
+// start from the newest), $8 rows after skipping $9. A page whose offset in the list ($5) is past the
+// filter's count reads no row: its limit is 0, which both engines answer before the index is read.
+inline std::string listPageIds(const char* where) {
+    return std::string("SELECT p.id, p.created_at FROM fee_payments p WHERE ") + where +
+           " AND (p.created_at, p.id) <= ($6, $7) ORDER BY p.created_at DESC, p.id DESC "
+           "LIMIT CASE WHEN CAST($5 AS BIGINT) < " + kListCount + " THEN CAST($8 AS BIGINT) ELSE 0 END OFFSET $9";
+}
+// The page's ids as part 3 (id, created_at), after the figures when there are any, in one statement.
+inline std::string listPage(const std::string& figures, const char* where) {
+    return figures + (figures.empty() ? "" : " UNION ALL ") + "SELECT 3, page.id, page.created_at, 0, 0 FROM (" +
+           listPageIds(where) + ") page ORDER BY 1, 3 DESC, 2 DESC";
+}
+inline const std::string kListPageIds[] = {listPage({}, kListWhere[0]), listPage({}, kListWhere[1]),
+                                           listPage({}, kListWhere[2]), listPage({}, kListWhere[3])};
+inline const std::string kListPageWithYear[] = {
+    listPage(kYearFigures, kListWhere[0]), listPage(kYearFigures, kListWhere[1]),
+    listPage(kYearFigures, kListWhere[2]), listPage(kYearFigures, kListWhere[3])};
+inline const std::string kDeskFigures = std::string(kYearFigures) + kDayAndMonthAfterList;
+inline const std::string kListPageWithDesk[] = {
+    listPage(kDeskFigures, kListWhere[0]), listPage(kDeskFigures, kListWhere[1]),
+    listPage(kDeskFigures, kListWhere[2]), listPage(kDeskFigures, kListWhere[3])};
+
+// A search: the payments of the registrations of the school ($1) and year ($2) whose student matches
+// the pattern $5, or the one whose receipt number is exactly $6; with the status ($3) and method ($4)
+// filters, each null for all. The matching registrations are joined in the statement (however many
+// there are), so that their payments are read from the registration index.
+inline constexpr const char* kSearchWhere =
+    "(p.registration_id IN (SELECT r.id FROM registrations r JOIN students s ON s.id = r.student_id "
+    "WHERE r.school_id = $1 AND r.year_id = $2 AND s.search_key LIKE $5 ESCAPE '\\') "
+    "OR p.id IN (SELECT id FROM fee_payments WHERE school_id = $1 AND reference = $6 AND year_id = $2)) "
+    "AND (CAST($3 AS TEXT) IS NULL OR p.status = CAST($3 AS TEXT)) "
+    "AND (CAST($4 AS TEXT) IS NULL OR p.method = CAST($4 AS TEXT))";
+// The count (part 4) and the page's ids (part 3): $7 rows after skipping $8.
+inline const std::string kSearchRows =
+    std::string("SELECT 4, COUNT(*), 0, 0, 0 FROM fee_payments p WHERE ") + kSearchWhere +
+    " UNION ALL SELECT 3, page.id, page.created_at, 0, 0 FROM (SELECT p.id, p.created_at FROM fee_payments p WHERE " +
+    kSearchWhere + " ORDER BY p.created_at DESC, p.id DESC LIMIT $7 OFFSET $8) page ORDER BY 1, 3 DESC, 2 DESC";
+inline const std::string kSearchPageWithYear = std::string(kYearFigures) + " UNION ALL " + kSearchRows;
+inline const std::string kSearchPageWithDesk =
+    std::string(kYearFigures) + kDayAndMonthAfterSearch + " UNION ALL " + kSearchRows;
 
 inline constexpr const char* kPaymentColumns =
     "SELECT p.id, p.reference, p.amount, p.method, p.status, p.paid_at, p.created_at, p.payer, p.external_reference, "
     "p.registration_id, s.lastname, s.firstname, c.full_name, s.id_number "
     "FROM fee_payments p JOIN registrations r ON r.id = p.registration_id JOIN students s ON s.id = r.student_id "
     "JOIN classrooms c ON c.id = r.classroom_id ";
+// A page's rows by id, newest first: always kMaxPageRows parameters, those past the page's ids null.
+inline constexpr int kMaxPageRows = 100;
+inline const std::string kPaymentsByIds = [] {
+    std::string in;
+    for (int i = 1; i <= kMaxPageRows; ++i) in += (i == 1 ? "$" : ", $") + std::to_string(i);
+    return std::string(kPaymentColumns) + "WHERE p.id IN (" + in + ") ORDER BY p.created_at DESC, p.id DESC";
+}();
 
 }  // namespace norbela::enrolment::paymentsql
