@@ -18,7 +18,7 @@ using namespace paymentsql;
 // What the query asks: a search (a student's names, matriculation or Educmaster number, or the exact
 // receipt number) and the status and method filters.
 struct ListQuery {
-    std::string pattern, receipt;  // pattern empty: no search
+    std::string search, receipt;  // search: the folded text, empty for none; receipt: the text in capitals
     std::optional<std::string> status, method;
 
     ListFilter filter() const {
@@ -29,11 +29,9 @@ struct ListQuery {
 ListQuery readListQuery(http::Context& ctx) {
     ListQuery q;
     auto raw = json::trim(ctx.query("search").value_or(""));
-    auto search = pedagogy::searchFold(raw);
-    if (!search.empty()) {
-        q.pattern = store::likeContains(search);
+    q.search = pedagogy::searchFold(raw);
+    if (!q.search.empty())
         for (char ch : raw) q.receipt += static_cast<char>(std::toupper(static_cast<unsigned char>(ch)));
-    }
     q.status = paging::choice(ctx, "status", {"completed", "pending", "failed", "refunded"});
     q.method =
         paging::choice(ctx, "method", {"cash", "check", "bank_transfer", "momo", "fedapay", "kkiapay", "payplus"});
@@ -84,14 +82,18 @@ PageIds pageIdsOf(const store::Result& rows) {
     return out;
 }
 
-// A search: the count (part 4), the page's ids and, with `figures`, the figures, in one statement.
+// A search: the count (part 4), the page's ids and, with `figures`, the figures, in one statement after
+// the receipt number's.
 PageIds readSearchPage(store::Connection& db, const PaymentListKey& list, const ListQuery& q, const paging::Page& page,
                        Figures* figures, const std::optional<std::string>& today, std::int64_t& total) {
-    store::Params p{list.schoolId, list.yearId, store::optText(q.status), store::optText(q.method),
-                    q.pattern,     q.receipt,   page.limit,               page.offset()};
+    store::Params p{list.schoolId,           list.yearId,
+                    store::optText(q.status), store::optText(q.method),
+                    store::likeContains(q.search), page.limit,
+                    page.offset()};
+    auto receipt = db.one(kPaymentByReference, {list.schoolId, list.yearId, q.receipt});
+    if (receipt) p.push_back(receipt->integer(0));
     if (figures && today) addDayAndMonth(p, *today);
-    const auto& sql = !figures ? kSearchRows : today ? kSearchPageWithDesk : kSearchPageWithYear;
-    auto rows = db.query(sql, p);
+    auto rows = db.query(kSearchPage[!figures ? kNoFigures : today ? kWithDesk : kWithYear][receipt ? 1 : 0], p);
     if (figures) *figures = figuresFrom(rows);
     total = 0;
     for (const auto& r : rows.rows)
@@ -149,7 +151,7 @@ json::object paymentPage(http::Context& ctx, std::int64_t schoolId, std::int64_t
     start.listOffset = start.offset = page.offset();
     std::int64_t total;
     PageIds ids;
-    bool searching = !q.pattern.empty();
+    bool searching = !q.search.empty();
     if (searching) {
         ids = readSearchPage(ctx.db, list, q, page, figures, today, total);
     } else {

@@ -79,18 +79,15 @@ inline constexpr const char* kListCount =
     "(SELECT COALESCE(SUM(count), 0) FROM fee_payment_totals WHERE school_id = $1 AND year_id = $2 "
     "AND (CAST($3 AS TEXT) IS NULL OR status = CAST($3 AS TEXT)) AND (CAST($4 AS TEXT) IS NULL OR method = CAST($4 AS TEXT)))";
 // The desk's day-and-month row (part 1): completed payments of the school on the school-local day and in
-// its month, every year together. The numbers of the day's and the month's bounds follow those of the
-// list's own parameters: $10..$12 after a list without a search, $9..$11 after a search.
-inline constexpr const char* kDayAndMonthAfterList =
-    " UNION ALL SELECT 1, COALESCE(SUM(CASE WHEN local_day = CAST($10 AS TEXT) THEN amount ELSE 0 END), 0), "
-    "COALESCE(SUM(CASE WHEN local_day = CAST($10 AS TEXT) THEN count ELSE 0 END), 0), "
-    "COALESCE(SUM(amount), 0), COALESCE(SUM(count), 0) "
-    "FROM fee_payment_totals WHERE school_id = $1 AND local_day >= $11 AND local_day <= $12 AND status = 'completed'";
-inline constexpr const char* kDayAndMonthAfterSearch =
-    " UNION ALL SELECT 1, COALESCE(SUM(CASE WHEN local_day = CAST($9 AS TEXT) THEN amount ELSE 0 END), 0), "
-    "COALESCE(SUM(CASE WHEN local_day = CAST($9 AS TEXT) THEN count ELSE 0 END), 0), "
-    "COALESCE(SUM(amount), 0), COALESCE(SUM(count), 0) "
-    "FROM fee_payment_totals WHERE school_id = $1 AND local_day >= $10 AND local_day <= $11 AND status = 'completed'";
+// its month, every year together; the day is parameter `$day`, the month's bounds the next two (after
+// the list's own parameters).
+inline std::string dayAndMonth(int day) {
+    auto n = [](int i) { return "$" + std::to_string(i); };
+    return " UNION ALL SELECT 1, COALESCE(SUM(CASE WHEN local_day = CAST(" + n(day) + " AS TEXT) THEN amount ELSE 0 END), 0), "
+           "COALESCE(SUM(CASE WHEN local_day = CAST(" + n(day) + " AS TEXT) THEN count ELSE 0 END), 0), "
+           "COALESCE(SUM(amount), 0), COALESCE(SUM(count), 0) FROM fee_payment_totals WHERE school_id = $1 "
+           "AND local_day >= " + n(day + 1) + " AND local_day <= " + n(day + 2) + " AND status = 'completed'";
+}
 
 // Without a search: the rows of the school ($1) and year ($2), by the filter, each on its own index:
 // none, status ($3), method ($4), both.
@@ -119,29 +116,42 @@ inline const std::string kListPageIds[] = {listPage({}, kListWhere[0]), listPage
 inline const std::string kListPageWithYear[] = {
     listPage(kYearFigures, kListWhere[0]), listPage(kYearFigures, kListWhere[1]),
     listPage(kYearFigures, kListWhere[2]), listPage(kYearFigures, kListWhere[3])};
-inline const std::string kDeskFigures = std::string(kYearFigures) + kDayAndMonthAfterList;
+inline const std::string kDeskFigures = std::string(kYearFigures) + dayAndMonth(10);
 inline const std::string kListPageWithDesk[] = {
     listPage(kDeskFigures, kListWhere[0]), listPage(kDeskFigures, kListWhere[1]),
     listPage(kDeskFigures, kListWhere[2]), listPage(kDeskFigures, kListWhere[3])};
 
-// A search: the payments of the registrations of the school ($1) and year ($2) whose student matches
-// the pattern $5, or the one whose receipt number is exactly $6; with the status ($3) and method ($4)
-// filters, each null for all. The matching registrations are joined in the statement (however many
-// there are), so that their payments are read from the registration index.
-inline constexpr const char* kSearchWhere =
-    "(p.registration_id IN (SELECT r.id FROM registrations r JOIN students s ON s.id = r.student_id "
-    "WHERE r.school_id = $1 AND r.year_id = $2 AND s.search_key LIKE $5 ESCAPE '\\') "
-    "OR p.id IN (SELECT id FROM fee_payments WHERE school_id = $1 AND reference = $6 AND year_id = $2)) "
-    "AND (CAST($3 AS TEXT) IS NULL OR p.status = CAST($3 AS TEXT)) "
+// A search: the payment of the school ($1) and year ($2) whose receipt number is exactly $3.
+inline constexpr const char* kPaymentByReference =
+    "SELECT id FROM fee_payments WHERE school_id = $1 AND reference = $3 AND year_id = $2";
+// ... and the payments of the registrations of that school and year whose student matches the pattern
+// $5, with the status ($3) and method ($4) filters, each null for all; then $6 rows after skipping $7.
+// The matching registrations are joined in the statement (however many there are), so that their
+// payments are read from the registration index. When a receipt number matched, that payment ($8)
+// is added: a shape of its own, since the alternative keeps both engines from joining the
+// registrations.
+inline constexpr const char* kSearchMatches =
+    "p.registration_id IN (SELECT r.id FROM registrations r JOIN students s ON s.id = r.student_id "
+    "WHERE r.school_id = $1 AND r.year_id = $2 AND s.search_key LIKE $5 ESCAPE '\\')";
+inline constexpr const char* kSearchFilters =
+    " AND (CAST($3 AS TEXT) IS NULL OR p.status = CAST($3 AS TEXT)) "
     "AND (CAST($4 AS TEXT) IS NULL OR p.method = CAST($4 AS TEXT))";
-// The count (part 4) and the page's ids (part 3): $7 rows after skipping $8.
-inline const std::string kSearchRows =
-    std::string("SELECT 4, COUNT(*), 0, 0, 0 FROM fee_payments p WHERE ") + kSearchWhere +
-    " UNION ALL SELECT 3, page.id, page.created_at, 0, 0 FROM (SELECT p.id, p.created_at FROM fee_payments p WHERE " +
-    kSearchWhere + " ORDER BY p.created_at DESC, p.id DESC LIMIT $7 OFFSET $8) page ORDER BY 1, 3 DESC, 2 DESC";
-inline const std::string kSearchPageWithYear = std::string(kYearFigures) + " UNION ALL " + kSearchRows;
-inline const std::string kSearchPageWithDesk =
-    std::string(kYearFigures) + kDayAndMonthAfterSearch + " UNION ALL " + kSearchRows;
+// The count (part 4) and the page's ids (part 3), after the figures when there are any.
+inline std::string searchPage(const std::string& figures, bool withReceipt) {
+    auto where = (withReceipt ? "(" + std::string(kSearchMatches) + " OR p.id = $8)" : std::string(kSearchMatches)) +
+                 kSearchFilters;
+    return figures + (figures.empty() ? "" : " UNION ALL ") + "SELECT 4, COUNT(*), 0, 0, 0 FROM fee_payments p WHERE " +
+           where + " UNION ALL SELECT 3, page.id, page.created_at, 0, 0 FROM (SELECT p.id, p.created_at FROM "
+           "fee_payments p WHERE " + where + " ORDER BY p.created_at DESC, p.id DESC LIMIT $6 OFFSET $7) page "
+           "ORDER BY 1, 3 DESC, 2 DESC";
+}
+// By figures (none, the year's, the desk's) and by receipt (without, with).
+enum SearchFigures { kNoFigures, kWithYear, kWithDesk };
+inline const std::string kSearchPage[3][2] = {
+    {searchPage({}, false), searchPage({}, true)},
+    {searchPage(kYearFigures, false), searchPage(kYearFigures, true)},
+    {searchPage(kYearFigures + dayAndMonth(8), false), searchPage(kYearFigures + dayAndMonth(9), true)},
+};
 
 inline constexpr const char* kPaymentColumns =
     "SELECT p.id, p.reference, p.amount, p.method, p.status, p.paid_at, p.created_at, p.payer, p.external_reference, "
