@@ -2,6 +2,7 @@ import { useState } from 'react';
 import { useQuery } from '@tanstack/react-query';
 import { isNetworkFailure } from '@/core/api';
 import { OfflineUnavailable, SavedFiguresNotice, useFreshAnswer } from '@/core/offline';
+import { MoneyInput } from '@/shared/form';
 import { FieldError, Input, Label, Select, SelectContent, SelectItem, SelectTrigger, SelectValue, Spinner, Alert, Button } from '@/shared/ui';
 import { FormDialog, errorText, money } from '@/shared/list';
 import { formatNumber } from '@/shared/format';
@@ -106,16 +107,13 @@ function PaymentForm({ open, onOpenChange, registrationId, schoolId, studentName
               Montant
             </Label>
             <div className="flex gap-2">
-              <Input
+              <MoneyInput
                 id="payment-amount"
-                type="number"
-                inputMode="numeric"
-                min={0}
                 placeholder="0"
                 value={values.amount}
                 aria-invalid={Boolean(errors.amount)}
                 aria-describedby="payment-amount-help"
-                onChange={(e) => set('amount')(e.target.value)}
+                onValueChange={(typed) => set('amount')(typed)}
               />
               {(summary.remaining ?? 0) > 0 && (
                 <Button type="button" variant="secondary" className="shrink-0" onClick={() => set('amount')(String(summary.remaining))}>

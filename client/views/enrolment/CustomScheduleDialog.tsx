@@ -1,6 +1,7 @@
 import { useEffect, useState } from 'react';
 import { useQuery } from '@tanstack/react-query';
 import { RotateCcw } from 'lucide-react';
+import { DateInput, MoneyInput } from '@/shared/form';
 import { Alert, Button, Dialog, DialogBody, DialogContent, DialogDescription, DialogFooter, DialogHeader, DialogTitle, Input, Label, Select, SelectContent, SelectItem, SelectTrigger, SelectValue, Spinner, Textarea, cn } from '@/shared/ui';
 import { OfflineUnavailable, SavedFiguresNotice, useFreshAnswer } from '@/core/offline';
 import { errorText, money } from '@/shared/list';
@@ -132,11 +133,11 @@ function ScheduleForm({ registrationId, busy, setBusy, close }: { registrationId
               </div>
               <div className="space-y-1">
                 <Label htmlFor={`schedule-amount-${i}`}>Montant (FCFA)</Label>
-                <Input id={`schedule-amount-${i}`} type="number" min={0} placeholder="0" value={row.amount} onChange={(e) => setRow(i, { amount: e.target.value })} />
+                <MoneyInput id={`schedule-amount-${i}`} placeholder="0" value={row.amount} onValueChange={(typed) => setRow(i, { amount: typed })} />
               </div>
               <div className="space-y-1">
                 <Label htmlFor={`schedule-date-${i}`}>Échéance</Label>
-                <Input id={`schedule-date-${i}`} type="date" value={row.dueDate} onChange={(e) => setRow(i, { dueDate: e.target.value })} />
+                <DateInput id={`schedule-date-${i}`} value={row.dueDate} onValueChange={(typed) => setRow(i, { dueDate: typed })} />
               </div>
             </div>
           ))}

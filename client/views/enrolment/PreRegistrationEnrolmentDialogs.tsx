@@ -4,6 +4,7 @@ import { Banknote, Building2, FileCheck, Smartphone } from 'lucide-react';
 import { formatFcfa, schoolToday } from '@/shared/format';
 import { errorText } from '@/shared/list';
 import { toast } from '@/shared/toast';
+import { DateInput, MoneyInput } from '@/shared/form';
 import { Button, cn, Dialog, DialogBody, DialogContent, DialogDescription, DialogFooter, DialogHeader, DialogTitle, Input, Label } from '@/shared/ui';
 import { bankAccountsQuery, useEnrollPreRegistration, useRegisterPreRegistrationPayment } from './pre-registrations.queries';
 import type { PreRegistration, PreRegistrationPaymentBody } from './pre-registrations.service';
@@ -164,7 +165,7 @@ function PaymentDialog({ schoolId, request: p, onClose }: DialogProps & { reques
               <div className="grid gap-3 sm:grid-cols-2">
                 <div className="space-y-1.5">
                   <Label htmlFor="prereg-amount">Montant (FCFA) *</Label>
-                  <Input id="prereg-amount" type="number" min={1} placeholder="Montant paye" value={form.amount} onChange={(e) => set({ amount: e.target.value })} />
+                  <MoneyInput id="prereg-amount" min={1} placeholder="Montant paye" value={form.amount} onValueChange={(typed) => set({ amount: typed })} />
                 </div>
                 <div className="space-y-1.5">
                   <Label htmlFor="prereg-payer">
@@ -202,7 +203,7 @@ function PaymentDialog({ schoolId, request: p, onClose }: DialogProps & { reques
                   <div className="grid gap-3 sm:grid-cols-2">
                     <div className="space-y-1.5">
                       <Label htmlFor="prereg-date">Date du paiement</Label>
-                      <Input id="prereg-date" type="date" max={today} value={form.paymentDate} onChange={(e) => set({ paymentDate: e.target.value })} />
+                      <DateInput id="prereg-date" max={today} value={form.paymentDate} onValueChange={(typed) => set({ paymentDate: typed })} />
                     </div>
                     <div className="space-y-1.5">
                       <Label htmlFor="prereg-reference">Reference du virement</Label>

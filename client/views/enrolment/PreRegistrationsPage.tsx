@@ -1,12 +1,12 @@
 import { useState } from 'react';
 import { useQuery, useQueryClient } from '@tanstack/react-query';
-import { Check, CheckCircle2, ClipboardPen, Clock, Eye, Users, X, XCircle } from 'lucide-react';
+import { Check, ClipboardPen, Eye, X } from 'lucide-react';
 import { DirectionPageFrame, directorDashboardKeys } from '@/core/context';
 import { usePageTitle } from '@/core/navigation';
 import { formatDate } from '@/shared/format';
-import { StatCard } from '@/shared/StatCard';
+import { ReviewStatCards, ReviewStatusButtons, type ReviewStatusOption } from '@/shared/ReviewStatus';
 import { DataTable, Pager, RefreshButton, SearchField, useLocalListState, type Column } from '@/shared/list';
-import { Button, Card, CardContent, cn } from '@/shared/ui';
+import { Button, Card, CardContent } from '@/shared/ui';
 import { preRegistrationKeys, preRegistrationsQuery } from './pre-registrations.queries';
 import type { PreRegistration } from './pre-registrations.service';
 import { PreRegistrationStatusBadge } from './PreRegistrationStatusBadge';
@@ -18,7 +18,7 @@ const FILTERS = [
   { value: 'pending', label: 'En attente' },
   { value: 'approved', label: 'Approuvees' },
   { value: 'rejected', label: 'Rejetees' },
-] as const;
+] as const satisfies readonly ReviewStatusOption[];
 
 /** The status counters count the rows of the displayed page only. */
 export function pageCounters(items: PreRegistration[] | undefined) {
@@ -127,31 +127,11 @@ function PreRegistrationList({ schoolId, yearId, onOpen }: { schoolId: string; y
 
   return (
     <div className="space-y-6">
-      <div className="grid gap-4 sm:grid-cols-2 xl:grid-cols-4">
-        <StatCard title="Total" value={view?.totalItems ?? 0} icon={Users} color="blue" />
-        <StatCard title="En attente" value={counters.pending} icon={Clock} color="amber" />
-        <StatCard title="Approuvees" value={counters.approved} icon={CheckCircle2} color="green" />
-        <StatCard title="Rejetees" value={counters.rejected} icon={XCircle} color="red" />
-      </div>
+      <ReviewStatCards options={FILTERS} counts={{ all: view?.totalItems ?? 0, ...counters }} />
       <Card>
         <CardContent className="space-y-4 pt-6">
           <div className="flex flex-wrap items-center gap-3">
-            <div className="flex flex-wrap gap-1.5" role="group" aria-label="Statut">
-              {FILTERS.map((f) => (
-                <button
-                  key={f.value}
-                  type="button"
-                  aria-pressed={status === f.value}
-                  onClick={() => state.setFilters({ status: f.value })}
-                  className={cn(
-                    'cursor-pointer rounded-lg border px-3 py-1.5 text-sm font-medium transition-colors',
-                    status === f.value ? 'border-brand bg-brand text-white' : 'border-slate-200 bg-white text-slate-600 hover:bg-slate-50',
-                  )}
-                >
-                  {f.label}
-                </button>
-              ))}
-            </div>
+            <ReviewStatusButtons options={FILTERS} value={status} onChange={(v) => state.setFilters({ status: v })} />
             <SearchField value={search} onChange={(v) => state.setFilters({ search: v })} placeholder="Rechercher..." />
             <RefreshButton onClick={() => void list.refetch()} busy={list.isFetching} />
           </div>

@@ -2,6 +2,7 @@ import { useState } from 'react';
 import { FormDialog } from '@/shared/list';
 import { schoolToday } from '@/shared/format';
 import { toast } from '@/shared/toast';
+import { DateInput } from '@/shared/form';
 import { Alert, Input, Label, Textarea } from '@/shared/ui';
 import { useSaveExercise } from './exercises.queries';
 import type { Exercise, ExerciseInput } from './exercises.types';
@@ -64,11 +65,11 @@ export function CreateExerciseDialog({ courseId, classroomId, periodId, membersh
       <div className="grid gap-4 sm:grid-cols-2">
         <div className="space-y-1.5">
           <Label htmlFor="exercise-date">Date</Label>
-          <Input id="exercise-date" type="date" value={form.date} onChange={(e) => set({ date: e.target.value })} />
+          <DateInput id="exercise-date" value={form.date} onValueChange={(typed) => set({ date: typed })} />
         </div>
         <div className="space-y-1.5">
           <Label htmlFor="exercise-due">Date limite</Label>
-          <Input id="exercise-due" type="date" value={form.dueDate} onChange={(e) => set({ dueDate: e.target.value })} />
+          <DateInput id="exercise-due" value={form.dueDate} onValueChange={(typed) => set({ dueDate: typed })} />
         </div>
       </div>
       <div className="space-y-1.5">

@@ -1,6 +1,6 @@
 import { useEffect, useState } from 'react';
 import { FormDialog } from '@/shared/list';
-import { Field } from '@/shared/form';
+import { DateInput, Field } from '@/shared/form';
 import { schoolToday } from '@/shared/format';
 import { Input, Select, SelectContent, SelectItem, SelectTrigger, SelectValue, Textarea } from '@/shared/ui';
 import { toast } from '@/shared/toast';
@@ -112,7 +112,7 @@ export function CreateAssessmentDialog({ open, onOpenChange, policy, courseId, c
         <Input id="assessment-title" value={draft.title} placeholder="Ex: Interrogation chapitre 3" onChange={(e) => set({ title: e.target.value })} />
       </Field>
       <Field id="assessment-date" label="Date">
-        <Input id="assessment-date" type="date" value={draft.date} onChange={(e) => set({ date: e.target.value })} />
+        <DateInput id="assessment-date" value={draft.date} onValueChange={(typed) => set({ date: typed })} />
       </Field>
       <div className="grid grid-cols-2 gap-3">
         <Field id="assessment-max" label="Note max" error={numberError}>

@@ -2,6 +2,7 @@ import { useState } from 'react';
 import { uploadUrl } from '@/core/api';
 import { schoolToday } from '@/shared/format';
 import { FormDialog } from '@/shared/list';
+import { DateInput, MoneyInput } from '@/shared/form';
 import { Button, Dialog, DialogBody, DialogContent, DialogHeader, DialogTitle, Input, Label, Select, SelectContent, SelectItem, SelectTrigger, SelectValue, Textarea } from '@/shared/ui';
 import { toast } from '@/shared/toast';
 import { useExcludeSession, useRecordPayment, useReviewInvoice, useSetDeductions, useStatementStatus } from './payroll.queries';
@@ -74,11 +75,11 @@ export function PaymentDialog({ line, onClose }: { line: PayrollStatementLine | 
       )}
       <div className="space-y-1.5">
         <Label htmlFor="pay-amount">Montant</Label>
-        <Input id="pay-amount" type="number" min={1} max={remaining} value={shown} onChange={(e) => setAmount(e.target.value)} />
+        <MoneyInput id="pay-amount" min={1} max={remaining} value={shown} onValueChange={setAmount} />
       </div>
       <div className="space-y-1.5">
         <Label htmlFor="pay-date">Date de paiement</Label>
-        <Input id="pay-date" type="date" value={date} onChange={(e) => setDate(e.target.value)} />
+        <DateInput id="pay-date" value={date} onValueChange={setDate} />
       </div>
       <Choice id="pay-method" label="Méthode de paiement" value={method} onChange={setMethod} options={PAYMENT_METHODS} />
       <div className="space-y-1.5">
@@ -153,14 +154,12 @@ export function DeductionsDialog({ line, onClose }: { line: PayrollStatementLine
               {d.sourceLabel ?? '—'} · total {payMoney(d.sourceTotal)}
             </p>
           </div>
-          <Input
+          <MoneyInput
             aria-label={d.sourceTypeLabel}
             className="w-32"
-            type="number"
-            min={0}
             max={d.sourceTotal}
             value={valueOf(d.id, d.amount)}
-            onChange={(e) => setValues({ ...values, [d.id]: e.target.value })}
+            onValueChange={(typed) => setValues({ ...values, [d.id]: typed })}
           />
           <Button type="button" size="sm" variant="outline" title="Reporter (mettre à 0)" onClick={() => setValues({ ...values, [d.id]: '0' })}>
             0
@@ -267,7 +266,7 @@ export function StatusDialog({ statementId, action, onClose }: { statementId: st
     >
       <div className="space-y-1.5">
         <Label htmlFor="status-date">{validate ? 'Date de validation' : "Date d'annulation"}</Label>
-        <Input id="status-date" type="date" value={date} onChange={(e) => setDate(e.target.value)} />
+        <DateInput id="status-date" value={date} onValueChange={setDate} />
       </div>
       {!validate && (
         <div className="space-y-1.5">

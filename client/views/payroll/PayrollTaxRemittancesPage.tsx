@@ -7,6 +7,7 @@ import { DirectionPageFrame } from '@/core/context';
 import { usePageTitle } from '@/core/navigation';
 import { formatDate, schoolToday } from '@/shared/format';
 import { ConfirmDialog, DataTable, FormDialog, errorText, type Column } from '@/shared/list';
+import { DateInput } from '@/shared/form';
 import { Button, Card, CardContent, CardHeader, CardTitle, Input, Label, Select, SelectContent, SelectItem, SelectTrigger, SelectValue } from '@/shared/ui';
 import { toast } from '@/shared/toast';
 import { payrollTaxRemittancesQuery, useCancelRemittance, usePayRemittance } from './payroll.queries';
@@ -80,7 +81,7 @@ function RemitDialog({ entry, onClose }: { entry: TaxRemittanceEntry | null; onC
       )}
       <div className="space-y-1.5">
         <Label htmlFor="remit-date">Date de versement</Label>
-        <Input id="remit-date" type="date" value={date} onChange={(e) => setDate(e.target.value)} />
+        <DateInput id="remit-date" value={date} onValueChange={setDate} />
       </div>
       <div className="space-y-1.5">
         <Label htmlFor="remit-method">Methode de paiement</Label>

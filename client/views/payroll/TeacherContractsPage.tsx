@@ -5,27 +5,8 @@ import { DirectionPageFrame } from '@/core/context';
 import { usePageTitle } from '@/core/navigation';
 import { formatDate } from '@/shared/format';
 import { ConfirmDialog, DataTable, FormDialog, errorText, type Column } from '@/shared/list';
-import {
-  Badge,
-  Button,
-  Card,
-  CardContent,
-  CardDescription,
-  CardHeader,
-  CardTitle,
-  DropdownMenu,
-  DropdownMenuContent,
-  DropdownMenuItem,
-  DropdownMenuTrigger,
-  Input,
-  Label,
-  Select,
-  SelectContent,
-  SelectItem,
-  SelectTrigger,
-  SelectValue,
-  Textarea,
-} from '@/shared/ui';
+import { DateInput, MoneyInput } from '@/shared/form';
+import { Badge, Button, Card, CardContent, CardDescription, CardHeader, CardTitle, DropdownMenu, DropdownMenuContent, DropdownMenuItem, DropdownMenuTrigger, Label, Select, SelectContent, SelectItem, SelectTrigger, SelectValue, Textarea } from '@/shared/ui';
 import { toast } from '@/shared/toast';
 import { PaidMonthsSelector, schoolTeachersQuery } from '@/views/staff';
 import { teacherContractsQuery, useContractAction, useCreateContract, useUpdateContract } from './payroll.queries';
@@ -77,20 +58,20 @@ function ContractFields({ form, set, teachers }: { form: ContractForm; set: (c: 
       <div className="grid grid-cols-2 gap-3">
         <div className="space-y-1.5">
           <Label htmlFor="contract-start">Date de debut *</Label>
-          <Input id="contract-start" type="date" value={form.startDate} onChange={(e) => set({ startDate: e.target.value })} />
+          <DateInput id="contract-start" value={form.startDate} onValueChange={(typed) => set({ startDate: typed })} />
         </div>
         <div className="space-y-1.5">
           <Label htmlFor="contract-end">
             Date de fin {form.type === 'permanent' && <span className="text-slate-400">(optionnel)</span>}
           </Label>
-          <Input id="contract-end" type="date" value={form.endDate} onChange={(e) => set({ endDate: e.target.value })} />
+          <DateInput id="contract-end" value={form.endDate} onValueChange={(typed) => set({ endDate: typed })} />
         </div>
       </div>
       {form.type === 'permanent' && (
         <>
           <div className="space-y-1.5">
             <Label htmlFor="contract-salary">Salaire mensuel (FCFA)</Label>
-            <Input id="contract-salary" type="number" min={0} placeholder="0" value={form.salary} onChange={(e) => set({ salary: e.target.value })} />
+            <MoneyInput id="contract-salary" placeholder="0" value={form.salary} onValueChange={(typed) => set({ salary: typed })} />
           </div>
           <PaidMonthsSelector value={form.paidMonths} onChange={(paidMonths) => set({ paidMonths })} />
         </>

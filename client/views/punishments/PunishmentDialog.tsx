@@ -2,6 +2,7 @@ import { useState } from 'react';
 import { useQuery } from '@tanstack/react-query';
 import { FormDialog } from '@/shared/list';
 import { toast } from '@/shared/toast';
+import { DateInput } from '@/shared/form';
 import { Alert, Input, Label, Select, SelectContent, SelectItem, SelectTrigger, SelectValue, Textarea } from '@/shared/ui';
 import { classroomStudentsQuery } from '@/views/sessions';
 import { usePunishmentWrite } from './punishments.queries';
@@ -99,11 +100,11 @@ export function PunishmentDialog({ classroomId, membershipId, editing, onClose }
       <div className="grid gap-4 sm:grid-cols-2">
         <div className="space-y-1.5">
           <Label htmlFor="punishment-date">Date</Label>
-          <Input id="punishment-date" type="date" value={form.date} onChange={(e) => set({ date: e.target.value })} />
+          <DateInput id="punishment-date" value={form.date} onValueChange={(typed) => set({ date: typed })} />
         </div>
         <div className="space-y-1.5">
           <Label htmlFor="punishment-due">Date limite</Label>
-          <Input id="punishment-due" type="date" value={form.dueDate} onChange={(e) => set({ dueDate: e.target.value })} />
+          <DateInput id="punishment-due" value={form.dueDate} onValueChange={(typed) => set({ dueDate: typed })} />
         </div>
       </div>
       <div className="space-y-1.5">

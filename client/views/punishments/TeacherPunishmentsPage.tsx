@@ -1,11 +1,11 @@
-import { useMemo, useState } from 'react';
+import { useState } from 'react';
 import { useQuery } from '@tanstack/react-query';
 import { Pencil, Plus, Trash2 } from 'lucide-react';
 import { usePageTitle } from '@/core/navigation';
 import { errorText } from '@/shared/list';
 import { toast } from '@/shared/toast';
-import { Badge, Button, Card, CardContent, Label, Select, SelectContent, SelectItem, SelectTrigger, SelectValue } from '@/shared/ui';
-import { TeacherSkeleton, teacherClasses, useCurrentTeacherMembershipId, useTeacherDashboard } from '@/views/sessions';
+import { Badge, Button, Card, CardContent } from '@/shared/ui';
+import { ClassCourseSelector, TeacherSkeleton, useCurrentTeacherMembershipId } from '@/views/sessions';
 import { shortDate } from './dates';
 import { PunishmentDialog } from './PunishmentDialog';
 import { punishmentsQuery, usePunishmentWrite } from './punishments.queries';
@@ -51,8 +51,6 @@ function PunishmentCard({ p, onToggle, onEdit, onDelete }: { p: Punishment; onTo
 export function TeacherPunishmentsPage() {
   usePageTitle('Punitions');
   const membershipId = useCurrentTeacherMembershipId();
-  const dashboard = useTeacherDashboard();
-  const classes = useMemo(() => teacherClasses(dashboard.data?.timetable ?? []), [dashboard.data?.timetable]);
   const [classroomId, setClassroomId] = useState('');
   const [editing, setEditing] = useState<Punishment | null | undefined>(undefined);
   const list = useQuery(punishmentsQuery(classroomId, membershipId));
@@ -81,20 +79,8 @@ export function TeacherPunishmentsPage() {
     <div className="space-y-6">
       <h1 className="text-2xl font-bold text-slate-900">Punitions</h1>
       <div className="flex flex-wrap items-end justify-between gap-3">
-        <div className="w-full max-w-sm space-y-1.5">
-          <Label htmlFor="punishments-classroom">Classe</Label>
-          <Select value={classroomId || undefined} onValueChange={setClassroomId}>
-            <SelectTrigger id="punishments-classroom">
-              <SelectValue placeholder="Sélectionner une classe" />
-            </SelectTrigger>
-            <SelectContent>
-              {classes.map((c) => (
-                <SelectItem key={c.id} value={c.id}>
-                  {c.fullName}
-                </SelectItem>
-              ))}
-            </SelectContent>
-          </Select>
+        <div className="w-full max-w-sm">
+          <ClassCourseSelector classroomId={classroomId} onClassroomChange={setClassroomId} />
         </div>
         {classroomId && membershipId && (
           <Button onClick={() => setEditing(null)}>

@@ -6,22 +6,23 @@ import { Skeleton } from './Skeleton';
 
 export interface ClassCourseSelectorProps {
   classroomId: string;
-  courseId: string;
   onClassroomChange: (classroomId: string) => void;
-  onCourseChange: (courseId: string) => void;
+  /** Without a course handler, only the class is chosen. */
+  courseId?: string;
+  onCourseChange?: (courseId: string) => void;
 }
 
 /**
  * The teacher's classes (from his timetable, by full name) and the courses he teaches in the chosen one.
  * It clears nothing itself: each view decides what a change of class resets.
  */
-export function ClassCourseSelector({ classroomId, courseId, onClassroomChange, onCourseChange }: ClassCourseSelectorProps) {
+export function ClassCourseSelector({ classroomId, courseId = '', onClassroomChange, onCourseChange }: ClassCourseSelectorProps) {
   const { data, isLoading } = useTeacherDashboard();
   const classes = useMemo(() => teacherClasses(data?.timetable ?? []), [data?.timetable]);
-  if (isLoading) return <Skeleton className="h-10" count={2} />;
+  if (isLoading) return <Skeleton className="h-10" count={onCourseChange ? 2 : 1} />;
   const chosen = classes.find((c) => c.id === classroomId);
   return (
-    <div className="grid gap-4 sm:grid-cols-2">
+    <div className={onCourseChange ? 'grid gap-4 sm:grid-cols-2' : undefined}>
       <div className="space-y-1.5">
         <Label htmlFor="class-course-classroom">Classe</Label>
         <Select value={classroomId || undefined} onValueChange={onClassroomChange}>
@@ -37,7 +38,7 @@ export function ClassCourseSelector({ classroomId, courseId, onClassroomChange, 
           </SelectContent>
         </Select>
       </div>
-      {chosen && chosen.courses.length > 0 && (
+      {onCourseChange && chosen && chosen.courses.length > 0 && (
         <div className="space-y-1.5">
           <Label htmlFor="class-course-course">Cours</Label>
           <Select value={courseId || undefined} onValueChange={onCourseChange}>

@@ -2,7 +2,8 @@ import { useEffect, useState } from 'react';
 import { useQuery } from '@tanstack/react-query';
 import { BellRing, ChevronDown } from 'lucide-react';
 import { PublicLinkCard, publicLinkUrl } from '@/shared/PublicLinkCard';
-import { Button, Card, CardContent, CardDescription, CardHeader, CardTitle, cn, Input, Label, Select, SelectContent, SelectItem, SelectTrigger, SelectValue, Skeletons, Switch } from '@/shared/ui';
+import { DateInput, MoneyInput } from '@/shared/form';
+import { Button, Card, CardContent, CardDescription, CardHeader, CardTitle, cn, Label, Select, SelectContent, SelectItem, SelectTrigger, SelectValue, Skeletons, Switch } from '@/shared/ui';
 import { ConfirmDialog } from '@/shared/list';
 import { formatNumber } from '@/shared/format';
 import { toast, toastError } from '@/shared/toast';
@@ -135,7 +136,7 @@ function AmountInput({ id, label, value, onChange, placeholder = '0' }: { id: st
       <Label htmlFor={id} className="text-xs">
         {label}
       </Label>
-      <Input id={id} type="number" min={0} step={1} placeholder={placeholder} value={value} aria-invalid={invalid} className={cn(invalid && 'border-red-500')} onChange={(e) => onChange(e.target.value)} />
+      <MoneyInput id={id} step={1} placeholder={placeholder} value={value} aria-invalid={invalid} className={cn(invalid && 'border-red-500')} onValueChange={onChange} />
     </div>
   );
 }
@@ -186,11 +187,10 @@ function FeeRow({ draft, onChange }: { draft: FeeDraft; onChange: (update: (d: F
                 <Label htmlFor={`fee-due-${key}-${i}`} className="text-xs">
                   Échéance
                 </Label>
-                <Input
+                <DateInput
                   id={`fee-due-${key}-${i}`}
-                  type="date"
                   value={inst.dueDate}
-                  onChange={(e) => onChange((d) => ({ ...d, installments: d.installments.map((x, j) => (j === i ? { ...x, dueDate: e.target.value } : x)) }))}
+                  onValueChange={(typed) => onChange((d) => ({ ...d, installments: d.installments.map((x, j) => (j === i ? { ...x, dueDate: typed } : x)) }))}
                 />
               </div>
             </div>

@@ -1,6 +1,7 @@
 import { useEffect, useState, type FormEvent } from 'react';
 import { useQuery } from '@tanstack/react-query';
 import { ChevronDown, ChevronRight } from 'lucide-react';
+import { MoneyInput } from '@/shared/form';
 import { Button, Card, CardContent, CardDescription, CardHeader, CardTitle, cn, Input, Label, Select, SelectContent, SelectItem, SelectTrigger, SelectValue, Skeletons } from '@/shared/ui';
 import { toast } from '@/shared/toast';
 import { errorText } from '@/shared/list';
@@ -168,14 +169,12 @@ function CycleBlock({ cycle, rates, invalidLevels, open, onToggle, onRates }: Cy
         <div className="space-y-3 border-t border-slate-100 px-4 py-3">
           <div className="flex flex-wrap items-center gap-2 rounded-md bg-slate-50 px-3 py-2 text-sm">
             <span className="font-medium text-slate-700">Appliquer a tous :</span>
-            <Input
-              type="number"
-              min={0}
+            <MoneyInput
               aria-label={`Appliquer a tous : ${cycle.cycleLabel}`}
               placeholder="Taux XOF"
               className="h-8 w-32 bg-white"
               value={all}
-              onChange={(e) => setAll(e.target.value)}
+              onValueChange={setAll}
               onKeyDown={(e) => {
                 if (e.key === 'Enter') {
                   e.preventDefault();
@@ -191,15 +190,13 @@ function CycleBlock({ cycle, rates, invalidLevels, open, onToggle, onRates }: Cy
                 <label htmlFor={`rate-${l.level}`} className="w-32 shrink-0 text-sm text-slate-700">
                   {l.label}
                 </label>
-                <Input
+                <MoneyInput
                   id={`rate-${l.level}`}
-                  type="number"
-                  min={0}
                   placeholder="0"
                   className={cn('h-9', invalidLevels.includes(l.level) && 'border-red-500')}
                   aria-invalid={invalidLevels.includes(l.level) || undefined}
                   value={rates[l.level] ?? ''}
-                  onChange={(e) => onRates({ ...rates, [l.level]: e.target.value })}
+                  onValueChange={(typed) => onRates({ ...rates, [l.level]: typed })}
                 />
                 <span className="shrink-0 text-xs text-slate-500">XOF/h</span>
               </div>

@@ -1,7 +1,7 @@
 import { useQuery } from '@tanstack/react-query';
-import { CheckCircle2, Clock, Eye, Users, XCircle } from 'lucide-react';
-import { Button, Card, CardContent, CardDescription, CardHeader, CardTitle, cn } from '@/shared/ui';
-import { StatCard } from '@/shared/StatCard';
+import { Eye } from 'lucide-react';
+import { Button, Card, CardContent, CardDescription, CardHeader, CardTitle } from '@/shared/ui';
+import { ReviewStatCards, ReviewStatusButtons, type ReviewStatusOption } from '@/shared/ReviewStatus';
 import { DataTable, DateCell, Pager, SearchField, useLocalListState, type Column } from '@/shared/list';
 import { teacherApplicationsQuery } from './teacher-applications.queries';
 import { ApplicationStatusBadge } from './ApplicationStatusBadge';
@@ -12,7 +12,7 @@ const FILTERS = [
   { value: 'pending', label: 'En attente' },
   { value: 'approved', label: 'Approuvées' },
   { value: 'rejected', label: 'Rejetées' },
-] as const;
+] as const satisfies readonly ReviewStatusOption[];
 
 /** Counters of the list: Total is the sum of the three statuses (0 when the answer has none). */
 export function applicationCounters(counts: { pending?: number; approved?: number; rejected?: number } | null | undefined) {
@@ -57,12 +57,7 @@ export function ApplicationsList({ schoolId, yearId, onOpen }: Props) {
 
   return (
     <div className="space-y-6">
-      <div className="grid gap-4 sm:grid-cols-2 xl:grid-cols-4">
-        <StatCard title="Total" value={counters.all} icon={Users} color="blue" />
-        <StatCard title="En attente" value={counters.pending} icon={Clock} color="amber" />
-        <StatCard title="Approuvées" value={counters.approved} icon={CheckCircle2} color="green" />
-        <StatCard title="Rejetées" value={counters.rejected} icon={XCircle} color="red" />
-      </div>
+      <ReviewStatCards options={FILTERS} counts={counters} />
       <Card>
         <CardHeader>
           <CardTitle>Candidatures enseignants</CardTitle>
@@ -71,25 +66,7 @@ export function ApplicationsList({ schoolId, yearId, onOpen }: Props) {
         <CardContent className="space-y-4">
           <div className="flex flex-wrap items-center gap-3">
             <SearchField value={search} onChange={(v) => state.setFilters({ search: v })} placeholder="Rechercher par nom, email ou référence..." />
-            <div className="flex flex-wrap gap-1.5" role="group" aria-label="Statut">
-              {FILTERS.map((f) => (
-                <button
-                  key={f.value}
-                  type="button"
-                  aria-pressed={status === f.value}
-                  onClick={() => state.setFilters({ status: f.value })}
-                  className={cn(
-                    'flex cursor-pointer items-center gap-1.5 rounded-lg border px-3 py-1.5 text-sm font-medium transition-colors',
-                    status === f.value ? 'border-brand bg-brand text-white' : 'border-slate-200 bg-white text-slate-600 hover:bg-slate-50',
-                  )}
-                >
-                  {f.label}
-                  <span className={cn('rounded-full px-1.5 text-[11px] font-semibold tabular-nums', status === f.value ? 'bg-white/20 text-white' : 'bg-slate-100 text-slate-600')}>
-                    {counters[f.value]}
-                  </span>
-                </button>
-              ))}
-            </div>
+            <ReviewStatusButtons options={FILTERS} value={status} onChange={(v) => state.setFilters({ status: v })} counts={counters} />
           </div>
           <DataTable
             columns={columns}

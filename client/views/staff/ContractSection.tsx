@@ -1,5 +1,5 @@
-import { Input, Select, SelectContent, SelectItem, SelectTrigger, SelectValue } from '@/shared/ui';
-import { Field } from '@/shared/form';
+import { Select, SelectContent, SelectItem, SelectTrigger, SelectValue } from '@/shared/ui';
+import { DateInput, Field, MoneyInput } from '@/shared/form';
 import { PaidMonthsSelector } from './PaidMonthsSelector';
 import { CONTRACT_TYPES, type ContractChoice } from './staffRules';
 import type { ContractType } from './teacher.types';
@@ -36,7 +36,7 @@ export function ContractSection({ value, onChange, heading = 'Contrat (optionnel
       {value.contractType === 'permanent' && (
         <>
           <Field id="contract-salary" label="Salaire mensuel (FCFA)">
-            <Input id="contract-salary" type="number" min={0} placeholder="Ex: 150000" className="bg-white" value={value.salary} onChange={(e) => set({ salary: e.target.value })} />
+            <MoneyInput id="contract-salary" placeholder="Ex: 150000" className="bg-white" value={value.salary} onValueChange={(typed) => set({ salary: typed })} />
           </Field>
           <PaidMonthsSelector value={value.paidMonths} onChange={(paidMonths) => set({ paidMonths })} />
         </>
@@ -45,7 +45,7 @@ export function ContractSection({ value, onChange, heading = 'Contrat (optionnel
       {value.contractType === 'ape' && <p className="text-xs text-slate-600">Les APE (Agents Permanents de l'État) ne sont pas payés par l'établissement.</p>}
       {value.contractType && (
         <Field id="contract-start" label="Date de début du contrat">
-          <Input id="contract-start" type="date" className="bg-white" value={value.startDate} onChange={(e) => set({ startDate: e.target.value })} />
+          <DateInput id="contract-start" className="bg-white" value={value.startDate} onValueChange={(typed) => set({ startDate: typed })} />
         </Field>
       )}
     </section>

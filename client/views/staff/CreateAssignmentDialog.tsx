@@ -6,7 +6,7 @@ import { FormDialog, errorText } from '@/shared/list';
 import { ClassroomSelect } from '@/shared/ClassroomSelect';
 import { classroomGroupsQuery, schoolClassroomsQuery } from '@/views/pedagogy';
 import { payrollSettingsQuery } from '@/views/settings';
-import { Field } from '@/shared/form';
+import { Field, MoneyInput } from '@/shared/form';
 import { coursesQuery } from './teachers.queries';
 import { useCreateAssignment } from './teacher-assignments.queries';
 import { WEEK_DAYS, assignmentBody, canCreateAssignment, defaultRateFor, emptyAssignment, type AssignmentForm } from './staffRules';
@@ -157,15 +157,13 @@ export function CreateAssignmentDialog({ schoolId, yearId, teacher, open, onOpen
       </div>
       {hourly && (
         <Field id="assignment-rate" label="Tarif horaire (FCFA)" help="Pre-rempli depuis les parametres de remuneration. Modifiable si necessaire.">
-          <Input
+          <MoneyInput
             id="assignment-rate"
-            type="number"
-            min={0}
             placeholder="Ex: 3000"
             value={form.hourlyRate}
-            onChange={(e) => {
+            onValueChange={(typed) => {
               setRateTyped(true);
-              set({ hourlyRate: e.target.value });
+              set({ hourlyRate: typed });
             }}
           />
         </Field>

@@ -1,7 +1,7 @@
 import { useState } from 'react';
 import { ArrowLeft, ArrowRight } from 'lucide-react';
 import { Button, DialogBody, DialogDescription, DialogFooter, DialogHeader, DialogTitle, Input, Select, SelectContent, SelectItem, SelectTrigger, SelectValue, cn } from '@/shared/ui';
-import { Field } from '@/shared/form';
+import { DateInput, Field } from '@/shared/form';
 import { ContractSection } from './ContractSection';
 import {
   EDUCATION_LEVELS,
@@ -91,7 +91,7 @@ export function NewTeacherSteps({ contract, onContractChange, busy, onBack, onSu
                 <Input id="new-npi" placeholder="10 chiffres" maxLength={10} inputMode="numeric" value={identity.npi} onChange={(e) => setI({ npi: e.target.value })} />
               </Field>
               <Field id="new-birthdate" label="Date de naissance">
-                <Input id="new-birthdate" type="date" value={identity.birthDate} onChange={(e) => setI({ birthDate: e.target.value })} />
+                <DateInput id="new-birthdate" value={identity.birthDate} onValueChange={(typed) => setI({ birthDate: typed })} />
               </Field>
               <Field id="new-gender" label="Genre">
                 <Select value={identity.gender || undefined} onValueChange={(gender) => setI({ gender })}>

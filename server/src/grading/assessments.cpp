@@ -10,6 +10,7 @@
 #include "grading/averages.hpp"
 #include "grading/internal.hpp"
 #include "pedagogy/classrooms.hpp"
+#include "pedagogy/teaching.hpp"
 
 namespace norbela::grading {
 namespace {
@@ -151,11 +152,13 @@ AssessmentRow requireAssessment(http::Context& ctx) {
     return *a;
 }
 
-std::string gradeText(std::int64_t hundredths) { return decimalText(hundredths); }
-
-}  // namespace
-
-http::Response listAssessments(http::Context& ctx) {
+// The class (`{id}`), course (`{courseId}`) and period (`?periodId=`) of a read of the course's
+// assessments, with the caller's access to them.
+struct CoursePeriod {
+    std::int64_t classroomId = 0, courseId = 0;
+    Period period;
+};
+CoursePeriod requireCoursePeriod(http::Context& ctx) {
     const auto classroomId = ctx.idParam("id");
     const auto courseId = ctx.idParam("courseId");
     auto periodId = ctx.queryId("periodId");
@@ -164,6 +167,15 @@ http::Response listAssessments(http::Context& ctx) {
     if (!periodId) throw unprocessable("Choisissez une période.", "periodId");
     auto period = requirePeriod(ctx.db, *periodId, *schoolId);
     requireClassAccess(ctx, classroomId, period.yearId, courseId);
+    return {classroomId, courseId, period};
+}
+
+std::string gradeText(std::int64_t hundredths) { return decimalText(hundredths); }
+
+}  // namespace
+
+http::Response listAssessments(http::Context& ctx) {
+    auto [classroomId, courseId, period] = requireCoursePeriod(ctx);
     json::array items;
     for (const auto& r : ctx.db.query(kAssessments, {classroomId, courseId, period.id}).rows)
         items.push_back(assessmentJson(*findAssessment(ctx.db, r.integer(0))));
@@ -192,7 +204,7 @@ http::Response createAssessment(http::Context& ctx) {
         membershipId = access.membershipId;
     } else {
         if (!membershipId) membershipId = access.membershipId;
-        if (!membershipId || !teaches(ctx.db, *membershipId, *classroomId, *courseId, period.yearId))
+        if (!membershipId || !pedagogy::teachesClass(ctx.db, *membershipId, *classroomId, *courseId, period.yearId))
             throw unprocessable("Cet enseignant n'enseigne pas ce cours dans cette classe.", "membershipId");
     }
     auto policy = classPolicy(ctx.db, *classroomId, period.yearId);
@@ -331,14 +343,7 @@ http::Response saveGrades(http::Context& ctx) {
 }
 
 http::Response classAveragesAnswer(http::Context& ctx) {
-    const auto classroomId = ctx.idParam("id");
-    const auto courseId = ctx.idParam("courseId");
-    auto periodId = ctx.queryId("periodId");
-    auto schoolId = pedagogy::classroomSchool(ctx.db, classroomId);
-    if (!schoolId) throw notFound("Classe introuvable.");
-    if (!periodId) throw unprocessable("Choisissez une période.", "periodId");
-    auto period = requirePeriod(ctx.db, *periodId, *schoolId);
-    requireClassAccess(ctx, classroomId, period.yearId, courseId);
+    auto [classroomId, courseId, period] = requireCoursePeriod(ctx);
     auto policy = classPolicy(ctx.db, classroomId, period.yearId);
     if (!policy) throw notFound("Aucune politique de notation configurée pour cette classe.");
 

@@ -7,6 +7,7 @@
 #include "grading/internal.hpp"
 #include "grading/periods.hpp"
 #include "pedagogy/classrooms.hpp"
+#include "pedagogy/teaching.hpp"
 
 namespace norbela::grading {
 namespace {
@@ -19,12 +20,6 @@ constexpr const char* kCategories =
 constexpr const char* kClassPolicy =
     "SELECT l.policy_id FROM grading_policy_levels l JOIN classrooms c ON c.level = l.level AND c.school_id = l.school_id "
     "WHERE c.id = $1 AND l.academic_year_id = $2";
-constexpr const char* kTeachesCourse =
-    "SELECT 1 FROM timetable_entries WHERE membership_id = $1 AND classroom_id = $2 AND course_id = $3 "
-    "AND academic_year_id = $4 AND deleted_at IS NULL LIMIT 1";
-constexpr const char* kTeachesClass =
-    "SELECT 1 FROM timetable_entries WHERE membership_id = $1 AND classroom_id = $2 "
-    "AND academic_year_id = $3 AND deleted_at IS NULL LIMIT 1";
 constexpr const char* kPeriod =
     "SELECT id, academic_year_id, school_id, name, start_date, end_date FROM grading_periods WHERE id = $1";
 constexpr const char* kSchoolPeriods =
@@ -123,11 +118,6 @@ json::object categoryJson(const Category& c) {
                         {"defaultCoefficient", decimal(c.defaultCoefficient)}};
 }
 
-bool teaches(store::Connection& db, std::int64_t membershipId, std::int64_t classroomId, std::int64_t courseId,
-             std::int64_t yearId) {
-    return db.one(kTeachesCourse, {membershipId, classroomId, courseId, yearId}).has_value();
-}
-
 ClassAccess requireClassAccess(http::Context& ctx, std::int64_t classroomId, std::int64_t yearId,
                                std::optional<std::int64_t> courseId) {
     auto schoolId = pedagogy::classroomSchool(ctx.db, classroomId);
@@ -135,8 +125,7 @@ ClassAccess requireClassAccess(http::Context& ctx, std::int64_t classroomId, std
     auto a = access::requireSchoolRoles(ctx, *schoolId, access::PedagogyLeadRoles | access::Teacher);
     ClassAccess out{*schoolId, a.membershipId, a.admin || (a.roles & access::PedagogyLeadRoles) != 0};
     if (out.staff) return out;
-    const bool ok = a.membershipId && (courseId ? teaches(ctx.db, *a.membershipId, classroomId, *courseId, yearId)
-                                                : ctx.db.one(kTeachesClass, {*a.membershipId, classroomId, yearId}).has_value());
+    const bool ok = a.membershipId && pedagogy::teachesClass(ctx.db, *a.membershipId, classroomId, courseId, yearId);
     if (!ok) throw forbidden(courseId ? "Vous n'enseignez pas ce cours dans cette classe." : "Vous n'enseignez pas dans cette classe.");
     return out;
 }

@@ -55,9 +55,6 @@ struct ClassAccess {
 };
 ClassAccess requireClassAccess(http::Context& ctx, std::int64_t classroomId, std::int64_t yearId,
                                std::optional<std::int64_t> courseId);
-// A membership teaches the course to the class in live slots of the year.
-bool teaches(store::Connection& db, std::int64_t membershipId, std::int64_t classroomId, std::int64_t courseId,
-             std::int64_t yearId);
 
 struct Period {
     std::int64_t id = 0, yearId = 0;

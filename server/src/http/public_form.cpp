@@ -2,8 +2,10 @@
 
 #include <ctime>
 
+#include "common/errors.hpp"
 #include "common/json.hpp"
 #include "common/time.hpp"
+#include "http/context.hpp"
 #include "http/html.hpp"
 
 namespace norbela::html {
@@ -19,6 +21,48 @@ SubmittedForm splitSubmittedForm(const std::vector<uploads::Part>& parts) {
     }
     return out;
 }
+
+std::optional<std::int64_t> formSchoolId(const http::Context& ctx) {
+    const auto& p = ctx.param("schoolId");
+    if (p.empty() || p.size() > 18 || p.find_first_not_of("0123456789") != std::string::npos) return std::nullopt;
+    return std::stoll(p);
+}
+
+std::string documentsSection(const std::vector<FormDocument>& documents) {
+    if (documents.empty()) return "";
+    std::string s = "<h2>Documents à fournir</h2><p class=\"help\">Images ou PDF, 5 Mo maximum par fichier.</p>";
+    for (const auto& d : documents) s += formFile("document_" + std::to_string(d.id), d.name, d.required, d.description);
+    return s;
+}
+
+namespace {
+const uploads::Part* documentFile(const SubmittedForm& form, const FormDocument& d) {
+    auto it = form.files.find("document_" + std::to_string(d.id));
+    return it == form.files.end() ? nullptr : it->second;
+}
+}  // namespace
+
+void checkDocuments(const SubmittedForm& form, const std::vector<FormDocument>& documents, std::size_t limit) {
+    for (const auto& d : documents) {
+        const auto* file = documentFile(form, d);
+        if (!file) {
+            if (d.required) throw unprocessable("Le document « " + d.name + " » est obligatoire.");
+            continue;
+        }
+        if (file->data.size() > limit) throw unprocessable("Le document « " + d.name + " » dépasse 5 Mo.");
+        if (uploads::sniff(file->data).empty())
+            throw unprocessable("Le document « " + d.name + " » doit être une image (JPEG, PNG, GIF, WebP) ou un PDF.");
+    }
+}
+
+void storeDocuments(http::Context& ctx, const SubmittedForm& form, const std::vector<FormDocument>& documents,
+                    std::int64_t schoolId,
+                    const std::function<void(const FormDocument&, const std::string& stored, const std::string& original)>& record) {
+    for (const auto& d : documents)
+        if (const auto* file = documentFile(form, d))
+            record(d, uploads::store(ctx, *file, schoolId).name, file->filename.substr(0, 200));
+}
+
 namespace {
 
 const char* kStyle =

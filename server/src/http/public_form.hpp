@@ -3,12 +3,14 @@
 // requests): one style, one page shape, fields that keep what was typed. Everything that comes from
 // a user or a setting is escaped here.
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <optional>
 #include <string>
 #include <utility>
 #include <vector>
 
+#include "http/context.hpp"
 #include "http/message.hpp"
 #include "http/uploads.hpp"
 
@@ -24,6 +26,27 @@ struct SubmittedForm {
     std::map<std::string, const uploads::Part*> files;
 };
 SubmittedForm splitSubmittedForm(const std::vector<uploads::Part>& parts);
+
+// The school of a form's path: `{schoolId}` when it is a number, else none.
+std::optional<std::int64_t> formSchoolId(const http::Context& ctx);
+
+// A document a form asks for; its file input is `document_<id>`.
+struct FormDocument {
+    std::int64_t id = 0;
+    std::string name;
+    std::optional<std::string> description;
+    bool required = true;
+};
+// The "Documents à fournir" section of a form (nothing when it asks for none).
+std::string documentsSection(const std::vector<FormDocument>& documents);
+// Refuses (422) a required document not sent, a file above `limit` bytes, a file that is neither an
+// image nor a PDF.
+void checkDocuments(const SubmittedForm& form, const std::vector<FormDocument>& documents, std::size_t limit);
+// Stores each document sent in the school's uploads, then hands it to `record` with the stored name and
+// the file's own name (200 bytes at most).
+void storeDocuments(http::Context& ctx, const SubmittedForm& form, const std::vector<FormDocument>& documents,
+                    std::int64_t schoolId,
+                    const std::function<void(const FormDocument&, const std::string& stored, const std::string& original)>& record);
 
 // A whole page: the header with `heading` and `subtitle`, `inner` (already HTML), the footer line;
 // `head`: more of the document's head (trusted HTML, e.g. a refresh while a payment is confirmed).

@@ -41,6 +41,26 @@ bool teachesClass(store::Connection& db, std::int64_t membershipId, std::int64_t
     return db.one(kTeaches, {membershipId, classroomId, courseId.value_or(0), yearId}).has_value();
 }
 
+TeachingIn requireTeachingIn(http::Context& ctx, const json::object& body, WithCourse course) {
+    auto classroomId = json::optInteger(body, "classroomId");
+    auto courseId = course == WithCourse::Yes ? json::optInteger(body, "courseId") : std::nullopt;
+    auto membershipId = json::optInteger(body, "membershipId");
+    if (!classroomId) throw unprocessable("Sélectionnez une classe", "classroomId");
+    if (course == WithCourse::Yes && !courseId) throw unprocessable("Sélectionnez une matière", "courseId");
+    if (!membershipId) throw badRequest("Indiquez l'enseignant (membershipId).", "membershipId");
+    TeachingIn in{requireClass(ctx.db, *classroomId), courseId, *membershipId, 0};
+    requireOwnTeacherMembership(ctx, in.classroom.schoolId, in.membershipId);
+    in.yearId = teachingYear(ctx.db);
+    if (!teachesClass(ctx.db, in.membershipId, in.classroom.id, courseId, in.yearId))
+        throw forbidden(courseId ? "Vous n'enseignez pas cette matière dans cette classe."
+                                 : "Vous n'enseignez pas dans cette classe.");
+    return in;
+}
+
+void requireAuthor(http::Context& ctx, std::int64_t authorUserId, const std::string& refusal) {
+    if (!access::isAdmin(ctx) && authorUserId != ctx.userId()) throw forbidden(refusal);
+}
+
 void requireClassReader(http::Context& ctx, const ClassRef& c, std::optional<std::int64_t> courseId) {
     auto a = access::requireSchoolRoles(ctx, c.schoolId, access::StaffRoles | access::Teacher);
     if (a.admin || (a.roles & access::StaffRoles)) return;
@@ -77,6 +97,29 @@ std::string requireDate(const json::object& body, const std::string& field, cons
     if (v.empty()) throw unprocessable(label + " est requise.", field);
     if (!validDate(v)) throw unprocessable(label + " n'est pas une date valide (AAAA-MM-JJ).", field);
     return v;
+}
+
+std::optional<std::string> readDescription(const json::object& body, std::optional<std::string> stored,
+                                           std::size_t max) {
+    if (body.contains("description")) {
+        stored = json::optString(body, "description");
+        if (stored && stored->empty()) stored.reset();
+    }
+    if (stored && stored->size() > max)
+        throw unprocessable("La description fait " + std::to_string(max) + " caractères au plus.", "description");
+    return stored;
+}
+
+std::optional<std::string> readDueDate(const json::object& body, std::optional<std::string> stored,
+                                       const std::string& date, const std::string& beforeDate) {
+    if (body.contains("dueDate")) {
+        stored = json::optString(body, "dueDate");
+        if (stored && stored->empty()) stored.reset();
+        if (stored && !validDate(*stored))
+            throw unprocessable("La date limite n'est pas une date valide (AAAA-MM-JJ).", "dueDate");
+    }
+    if (stored && *stored < date) throw unprocessable(beforeDate, "dueDate");
+    return stored;
 }
 
 std::string frenchDate(const std::string& iso) {

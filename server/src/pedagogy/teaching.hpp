@@ -30,6 +30,22 @@ void requireOwnTeacherMembership(http::Context& ctx, std::int64_t schoolId, std:
 bool teachesClass(store::Connection& db, std::int64_t membershipId, std::int64_t classroomId,
                   std::optional<std::int64_t> courseId, std::int64_t yearId);
 
+// A teacher's new record in a class, from the body: `classroomId` (422 "Sélectionnez une classe"), with
+// `WithCourse::Yes` also `courseId` (422 "Sélectionnez une matière"), `membershipId` (400); the class
+// (404); the caller acting for his own teacher membership (403), which teaches the class in the year
+// in progress, that course when one is asked (403).
+enum class WithCourse { No, Yes };
+struct TeachingIn {
+    ClassRef classroom;
+    std::optional<std::int64_t> courseId;
+    std::int64_t membershipId = 0, yearId = 0;
+};
+TeachingIn requireTeachingIn(http::Context& ctx, const json::object& body, WithCourse course);
+
+// Only the teacher who recorded a record changes it (an administrator too): 403 `refusal` otherwise.
+// The route has decided the caller's roles in the record's school already.
+void requireAuthor(http::Context& ctx, std::int64_t authorUserId, const std::string& refusal);
+
 // Reads of a class's teaching records: the school's staff (StaffRoles), an administrator, or a teacher
 // with a live slot in the class this year (of that course when one is given). 403 otherwise.
 void requireClassReader(http::Context& ctx, const ClassRef& c, std::optional<std::int64_t> courseId);
@@ -52,6 +68,13 @@ inline store::Param optNumber(const std::optional<std::int64_t>& v) { return v ?
 bool validDate(const std::string& text);
 // A required date of the body: 422 naming `field` when absent or not a real date.
 std::string requireDate(const json::object& body, const std::string& field, const std::string& label);
+// The optional fields of a record, from the body over the stored value (absent = unchanged; null or
+// empty = none). A description is `max` bytes at most (422); a due date is a real date on or after
+// `date` (422, `beforeDate` when it precedes it).
+std::optional<std::string> readDescription(const json::object& body, std::optional<std::string> stored,
+                                           std::size_t max = 2000);
+std::optional<std::string> readDueDate(const json::object& body, std::optional<std::string> stored,
+                                       const std::string& date, const std::string& beforeDate);
 // "2027-02-10" -> "10/02/2027".
 std::string frenchDate(const std::string& isoDate);
 

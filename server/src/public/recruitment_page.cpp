@@ -57,7 +57,7 @@ struct Opening {
     std::int64_t schoolId = 0;
     staff::Year year;
     std::optional<schoolsettings::RecruitmentSettings> settings;
-    std::vector<schoolsettings::RequiredDocument> documents;
+    std::vector<html::FormDocument> documents;
     std::optional<std::string> closedReason;  // set when applications are not accepted now
 };
 
@@ -70,7 +70,8 @@ Opening opening(http::Context& ctx, std::int64_t schoolId) {
     o.timezone = s->text(3);
     o.year = staff::currentYear(ctx.db);
     o.settings = schoolsettings::recruitmentSettings(ctx.db, schoolId, o.year.id);
-    o.documents = schoolsettings::requiredDocuments(ctx.db, schoolId, o.year.id);
+    for (auto& d : schoolsettings::requiredDocuments(ctx.db, schoolId, o.year.id))
+        o.documents.push_back({d.id, std::move(d.name), std::move(d.description), d.isRequired});
     auto now = html::localMinute(o.timezone, ctx.now);
     if (!o.settings || !o.settings->enabled)
         o.closedReason = "Le recrutement en ligne n'est pas ouvert pour le moment dans cet établissement.";
@@ -116,11 +117,7 @@ std::string formPage(const Opening& o, const Fields& v, const std::string& error
     inner += html::formInput(v, "diploma", "Diplôme", "text", true, "maxlength=\"300\" placeholder=\"Ex: Licence en Mathématiques\"");
     inner += html::formInput(v, "subjects", "Matières enseignées", "text", true,
                    "maxlength=\"500\" placeholder=\"Ex: Mathématiques, Physique-Chimie\"");
-    if (!o.documents.empty()) {
-        inner += "<h2>Documents à fournir</h2><p class=\"help\">Images ou PDF, 5 Mo maximum par fichier.</p>";
-        for (const auto& d : o.documents)
-            inner += html::formFile("document_" + std::to_string(d.id), d.name, d.isRequired, d.description);
-    }
+    inner += html::documentsSection(o.documents);
     inner += "<button type=\"submit\">Envoyer ma candidature</button></form>";
     return html::formPage("Recrutement - " + o.schoolName, o.schoolName, "Candidature au poste d'enseignant", inner, kFooter);
 }
@@ -143,14 +140,8 @@ http::Response notASchool(http::Context& ctx) {
     throw notFound("Adresse inconnue.");
 }
 
-std::optional<std::int64_t> schoolIdOf(http::Context& ctx) {
-    const auto& p = ctx.param("schoolId");
-    if (p.empty() || p.size() > 18 || p.find_first_not_of("0123456789") != std::string::npos) return std::nullopt;
-    return std::stoll(p);
-}
-
 http::Response showForm(http::Context& ctx) {
-    auto id = schoolIdOf(ctx);
+    auto id = html::formSchoolId(ctx);
     if (!id) return notASchool(ctx);
     try {
         auto o = opening(ctx, *id);
@@ -174,7 +165,7 @@ std::string nextReference(store::Connection& db, std::int64_t schoolId, const st
 }
 
 http::Response submit(http::Context& ctx) {
-    auto id = schoolIdOf(ctx);
+    auto id = html::formSchoolId(ctx);
     if (!id) throw notFound("Adresse inconnue.");
     Opening o;
     try {
@@ -191,7 +182,6 @@ http::Response submit(http::Context& ctx) {
     }
     auto form = html::splitSubmittedForm(parts);
     auto& fields = form.fields;
-    const auto& files = form.files;
     // The same checks as the direction's wizard, through the same reader.
     json::object body;
     for (const char* f : {"firstname", "lastname", "email", "phone", "npi", "birthDate", "gender", "address",
@@ -210,17 +200,7 @@ http::Response submit(http::Context& ctx) {
         body["yearsOfExperience"] = std::stoll(years);
         in = staff::readTeacherInput(body);
         if (in.yearsOfExperience > 50) throw unprocessable("Les années d'expérience sont un nombre entier de 0 à 50.");
-        for (const auto& d : o.documents) {
-            auto it = files.find("document_" + std::to_string(d.id));
-            if (it == files.end()) {
-                if (d.isRequired) throw unprocessable("Le document « " + d.name + " » est obligatoire.");
-                continue;
-            }
-            if (it->second->data.size() > ctx.services.settings.uploadLimit)
-                throw unprocessable("Le document « " + d.name + " » dépasse 5 Mo.");
-            if (uploads::sniff(it->second->data).empty())
-                throw unprocessable("Le document « " + d.name + " » doit être une image (JPEG, PNG, GIF, WebP) ou un PDF.");
-        }
+        html::checkDocuments(form, o.documents, ctx.services.settings.uploadLimit);
         if (ctx.db.one(kPendingTwin, {o.schoolId, o.year.id, in.npi, in.email}))
             throw conflict("Une candidature avec ce NPI ou cette adresse e-mail est déjà en cours d'examen.");
     } catch (const ApiError& e) {
@@ -233,12 +213,10 @@ http::Response submit(http::Context& ctx) {
                                                    in.diploma, in.subjects, ctx.now})
                      .first()
                      .integer(0);
-    for (const auto& d : o.documents) {
-        auto it = files.find("document_" + std::to_string(d.id));
-        if (it == files.end()) continue;
-        auto stored = uploads::store(ctx, *it->second, o.schoolId);
-        ctx.db.exec(kInsertDocument, {appId, d.id, d.name, stored.name, it->second->filename.substr(0, 200), ctx.now});
-    }
+    html::storeDocuments(ctx, form, o.documents, o.schoolId,
+                         [&](const html::FormDocument& d, const std::string& stored, const std::string& original) {
+                             ctx.db.exec(kInsertDocument, {appId, d.id, d.name, stored, original, ctx.now});
+                         });
     for (const auto& r : ctx.db.query(kReviewers, {o.schoolId}).rows)
         core::notifyUser(ctx.db, r.integer(0), "teacher_application", "Nouvelle candidature",
                          in.firstname + " " + in.lastname + " a déposé une candidature d'enseignant (" + reference + ").",

@@ -1,5 +1,6 @@
 import { useState } from 'react';
 import { FormDialog } from '@/shared/list';
+import { DateInput } from '@/shared/form';
 import { Alert, Input, Textarea } from '@/shared/ui';
 import { schoolToday } from '@/shared/format';
 import { toast } from '@/shared/toast';
@@ -58,7 +59,7 @@ export function CancellationDialog({ membershipId, slots, editing, form, onFormC
     >
       {check && <Alert variant="error">{check}</Alert>}
       <RequestField id="cancel-date" label="Date *">
-        <Input id="cancel-date" type="date" min={today} value={form.sessionDate} onChange={(e) => changeDate(e.target.value)} />
+        <DateInput id="cancel-date" min={today} value={form.sessionDate} onValueChange={changeDate} />
       </RequestField>
       <RequestField id="cancel-slot" label="Séance à annuler *">
         {form.sessionDate && daySlots.length === 0 ? (

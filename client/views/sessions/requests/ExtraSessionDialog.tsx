@@ -1,5 +1,6 @@
 import { useState } from 'react';
 import { FormDialog } from '@/shared/list';
+import { DateInput } from '@/shared/form';
 import { Alert, Input, Textarea } from '@/shared/ui';
 import { schoolToday } from '@/shared/format';
 import { toast } from '@/shared/toast';
@@ -78,7 +79,7 @@ export function ExtraSessionDialog({ membershipId, slots, editing, form, onFormC
       </div>
       <div className="grid gap-4 sm:grid-cols-3">
         <RequestField id="extra-date" label="Date *">
-          <Input id="extra-date" type="date" value={form.proposedDate} onChange={(e) => set({ proposedDate: e.target.value })} />
+          <DateInput id="extra-date" value={form.proposedDate} onValueChange={(typed) => set({ proposedDate: typed })} />
         </RequestField>
         <RequestField id="extra-start" label="Début *">
           <Input id="extra-start" type="time" value={form.startTime} onChange={(e) => set({ startTime: e.target.value })} />

@@ -61,18 +61,11 @@ inline const std::string kDeskCaller = std::string(kCallerFlag) + kDeskSchools +
 inline const std::string kDeskCallerForYear =
     std::string(kCallerFlag) + kDeskSchools +
     " UNION ALL SELECT 3, 0, 0, id, NULL, NULL, NULL FROM academic_years WHERE id = $2" + kCallerOrder;
-// A search: the payment of the school ($1) and year ($2) whose receipt number is exactly $3.
-inline constexpr const char* kPaymentByReference =
-    "SELECT id FROM fee_payments WHERE school_id = $1 AND reference = $3 AND year_id = $2";
-// ... and the payments of the registrations (of that school and year) whose student matches a pattern:
-// `$S`, `$Y`, `$P` are the numbers of the school's, the year's and the pattern's parameters.
-inline constexpr const char* kMatchingRegistrations =
-    "p.registration_id IN (SELECT r.id FROM registrations r JOIN students s ON s.id = r.student_id "
-    "WHERE r.school_id = $S AND r.year_id = $Y AND s.search_key LIKE $P ESCAPE '\\')";
-// The list's revision (part 2) and, from the running totals, the year's row (part 0): the count of the list's filter ($3 status and
-// $4 method, each null for all), the completed amount and count, the pending count; with $5..$7 also
-// the day-and-month row (part 1): completed payments of the school on the day $5 and in the month
-// $6..$7, every year together.
+// The school's payment list for a year, newest first. Every shape below is fixed; the list route picks
+// one by its filter and whether the desk's takings come with it.
+//
+// The running totals (part 0: the count of the list's filter, $3 status and $4 method, each null for
+// all; the completed amount and count; the pending count) and the list's revision (part 2).
 inline constexpr const char* kYearFigures =
     "SELECT 0, COALESCE(SUM(CASE WHEN (CAST($3 AS TEXT) IS NULL OR status = CAST($3 AS TEXT)) "
     "AND (CAST($4 AS TEXT) IS NULL OR method = CAST($4 AS TEXT)) THEN count ELSE 0 END), 0), "
@@ -85,18 +78,92 @@ inline constexpr const char* kYearFigures =
 inline constexpr const char* kListCount =
     "(SELECT COALESCE(SUM(count), 0) FROM fee_payment_totals WHERE school_id = $1 AND year_id = $2 "
     "AND (CAST($3 AS TEXT) IS NULL OR status = CAST($3 AS TEXT)) AND (CAST($4 AS TEXT) IS NULL OR method = CAST($4 AS TEXT)))";
-inline const std::string kDeskFigures =
-    std::string(kYearFigures) +
-    " UNION ALL "
-    "SELECT 1, COALESCE(SUM(CASE WHEN local_day = CAST($5 AS TEXT) THEN amount ELSE 0 END), 0), "
-    "COALESCE(SUM(CASE WHEN local_day = CAST($5 AS TEXT) THEN count ELSE 0 END), 0), "
-    "COALESCE(SUM(amount), 0), COALESCE(SUM(count), 0) "
-    "FROM fee_payment_totals WHERE school_id = $1 AND local_day >= $6 AND local_day <= $7 AND status = 'completed'";
+// The desk's day-and-month row (part 1): completed payments of the school on the school-local day and in
+// its month, every year together; the day is parameter `$day`, the month's bounds the next two (after
+// the list's own parameters).
+inline std::string dayAndMonth(int day) {
+    auto n = [](int i) { return "$" + std::to_string(i); };
+    return " UNION ALL SELECT 1, COALESCE(SUM(CASE WHEN local_day = CAST(" + n(day) + " AS TEXT) THEN amount ELSE 0 END), 0), "
+           "COALESCE(SUM(CASE WHEN local_day = CAST(" + n(day) + " AS TEXT) THEN count ELSE 0 END), 0), "
+           "COALESCE(SUM(amount), 0), COALESCE(SUM(count), 0) FROM fee_payment_totals WHERE school_id = $1 "
+           "AND local_day >= " + n(day + 1) + " AND local_day <= " + n(day + 2) + " AND status = 'completed'";
+}
+
+// Without a search: the rows of the school ($1) and year ($2), by the filter, each on its own index:
+// none, status ($3), method ($4), both.
+enum ListFilter { kAllPayments, kByStatus, kByMethod, kByStatusAndMethod };
+inline constexpr const char* kListWhere[] = {
+    "p.school_id = $1 AND p.year_id = $2",
+    "p.school_id = $1 AND p.year_id = $2 AND p.status = $3",
+    "p.school_id = $1 AND p.year_id = $2 AND p.method = $4",
+    "p.school_id = $1 AND p.year_id = $2 AND p.status = $3 AND p.method = $4",
+};
+// A page's ids, newest first, from the row ($6 created_at, $7 id) on (a kept row; the largest key to
+// start from the newest), $8 rows after skipping $9. A page whose offset in the list ($5) is past the
+// filter's count reads no row: its limit is 0, which both engines answer before the index is read.
+inline std::string listPageIds(const char* where) {
+    return std::string("SELECT p.id, p.created_at FROM fee_payments p WHERE ") + where +
+           " AND (p.created_at, p.id) <= ($6, $7) ORDER BY p.created_at DESC, p.id DESC "
+           "LIMIT CASE WHEN CAST($5 AS BIGINT) < " + kListCount + " THEN CAST($8 AS BIGINT) ELSE 0 END OFFSET $9";
+}
+// The page's ids as part 3 (id, created_at), after the figures when there are any, in one statement.
+inline std::string listPage(const std::string& figures, const char* where) {
+    return figures + (figures.empty() ? "" : " UNION ALL ") + "SELECT 3, page.id, page.created_at, 0, 0 FROM (" +
+           listPageIds(where) + ") page ORDER BY 1, 3 DESC, 2 DESC";
+}
+inline const std::string kListPageIds[] = {listPage({}, kListWhere[0]), listPage({}, kListWhere[1]),
+                                           listPage({}, kListWhere[2]), listPage({}, kListWhere[3])};
+inline const std::string kListPageWithYear[] = {
+    listPage(kYearFigures, kListWhere[0]), listPage(kYearFigures, kListWhere[1]),
+    listPage(kYearFigures, kListWhere[2]), listPage(kYearFigures, kListWhere[3])};
+inline const std::string kDeskFigures = std::string(kYearFigures) + dayAndMonth(10);
+inline const std::string kListPageWithDesk[] = {
+    listPage(kDeskFigures, kListWhere[0]), listPage(kDeskFigures, kListWhere[1]),
+    listPage(kDeskFigures, kListWhere[2]), listPage(kDeskFigures, kListWhere[3])};
+
+// A search: the payment of the school ($1) and year ($2) whose receipt number is exactly $3.
+inline constexpr const char* kPaymentByReference =
+    "SELECT id FROM fee_payments WHERE school_id = $1 AND reference = $3 AND year_id = $2";
+// ... and the payments of the registrations of that school and year whose student matches the pattern
+// $5, with the status ($3) and method ($4) filters, each null for all; then $6 rows after skipping $7.
+// The matching registrations are joined in the statement (however many there are), so that their
+// payments are read from the registration index. When a receipt number matched, that payment ($8)
+// is added: a shape of its own, since the alternative keeps both engines from joining the
+// registrations.
+inline constexpr const char* kSearchMatches =
+    "p.registration_id IN (SELECT r.id FROM registrations r JOIN students s ON s.id = r.student_id "
+    "WHERE r.school_id = $1 AND r.year_id = $2 AND s.search_key LIKE $5 ESCAPE '\\')";
+inline constexpr const char* kSearchFilters =
+    " AND (CAST($3 AS TEXT) IS NULL OR p.status = CAST($3 AS TEXT)) "
+    "AND (CAST($4 AS TEXT) IS NULL OR p.method = CAST($4 AS TEXT))";
+// The count (part 4) and the page's ids (part 3), after the figures when there are any.
+inline std::string searchPage(const std::string& figures, bool withReceipt) {
+    auto where = (withReceipt ? "(" + std::string(kSearchMatches) + " OR p.id = $8)" : std::string(kSearchMatches)) +
+                 kSearchFilters;
+    return figures + (figures.empty() ? "" : " UNION ALL ") + "SELECT 4, COUNT(*), 0, 0, 0 FROM fee_payments p WHERE " +
+           where + " UNION ALL SELECT 3, page.id, page.created_at, 0, 0 FROM (SELECT p.id, p.created_at FROM "
+           "fee_payments p WHERE " + where + " ORDER BY p.created_at DESC, p.id DESC LIMIT $6 OFFSET $7) page "
+           "ORDER BY 1, 3 DESC, 2 DESC";
+}
+// By figures (none, the year's, the desk's) and by receipt (without, with).
+enum SearchFigures { kNoFigures, kWithYear, kWithDesk };
+inline const std::string kSearchPage[3][2] = {
+    {searchPage({}, false), searchPage({}, true)},
+    {searchPage(kYearFigures, false), searchPage(kYearFigures, true)},
+    {searchPage(kYearFigures + dayAndMonth(8), false), searchPage(kYearFigures + dayAndMonth(9), true)},
+};
 
 inline constexpr const char* kPaymentColumns =
     "SELECT p.id, p.reference, p.amount, p.method, p.status, p.paid_at, p.created_at, p.payer, p.external_reference, "
     "p.registration_id, s.lastname, s.firstname, c.full_name, s.id_number "
     "FROM fee_payments p JOIN registrations r ON r.id = p.registration_id JOIN students s ON s.id = r.student_id "
     "JOIN classrooms c ON c.id = r.classroom_id ";
+// A page's rows by id, newest first: always kMaxPageRows parameters, those past the page's ids null.
+inline constexpr int kMaxPageRows = 100;
+inline const std::string kPaymentsByIds = [] {
+    std::string in;
+    for (int i = 1; i <= kMaxPageRows; ++i) in += (i == 1 ? "$" : ", $") + std::to_string(i);
+    return std::string(kPaymentColumns) + "WHERE p.id IN (" + in + ") ORDER BY p.created_at DESC, p.id DESC";
+}();
 
 }  // namespace norbela::enrolment::paymentsql

@@ -47,12 +47,6 @@ constexpr const char* kReviewers =
     "SELECT DISTINCT m.user_id FROM memberships m JOIN membership_roles r ON r.membership_id = m.id "
     "WHERE m.school_id = $1 AND m.status = 'active' AND r.role IN ";
 
-struct Document {
-    std::int64_t id;
-    std::string name;
-    std::optional<std::string> description;
-    bool required;
-};
 struct ClassChoice {
     std::string value, level, label;
     std::optional<std::string> series;
@@ -62,7 +56,7 @@ struct Opening {
     std::int64_t schoolId = 0, yearId = 0;
     std::string schoolName, timezone, yearLabel;
     std::optional<std::string> startAt, endAt;
-    std::vector<Document> documents;
+    std::vector<html::FormDocument> documents;
     std::vector<ClassChoice> classes;
     std::optional<std::string> closedReason;  // set when requests are not accepted now
 };
@@ -131,23 +125,13 @@ std::string formPage(const Opening& o, const html::FormFields& v, const std::str
     inner += html::formInput(v, "parentEmail", "Email", "email", false, "maxlength=\"200\" autocomplete=\"email\"",
                              "Pour recevoir la confirmation de votre demande");
     inner += "</div>";
-    if (!o.documents.empty()) {
-        inner += "<h2>Documents à fournir</h2><p class=\"help\">Images ou PDF, 5 Mo maximum par fichier.</p>";
-        for (const auto& d : o.documents)
-            inner += html::formFile("document_" + std::to_string(d.id), d.name, d.required, d.description);
-    }
+    inner += html::documentsSection(o.documents);
     inner += "<button type=\"submit\">Envoyer la demande</button></form>";
     return html::formPage("Inscription - " + o.schoolName, o.schoolName, kSubtitle, inner, kFooter);
 }
 
-std::optional<std::int64_t> schoolIdOf(http::Context& ctx) {
-    const auto& p = ctx.param("schoolId");
-    if (p.empty() || p.size() > 18 || p.find_first_not_of("0123456789") != std::string::npos) return std::nullopt;
-    return std::stoll(p);
-}
-
 http::Response showForm(http::Context& ctx) {
-    auto id = schoolIdOf(ctx);
+    auto id = html::formSchoolId(ctx);
     if (!id) throw notFound("Adresse inconnue.");
     try {
         auto o = opening(ctx, *id);
@@ -212,7 +196,7 @@ std::string nextReference(store::Connection& db, std::int64_t schoolId, std::int
 }
 
 http::Response submit(http::Context& ctx) {
-    auto id = schoolIdOf(ctx);
+    auto id = html::formSchoolId(ctx);
     if (!id) throw notFound("Adresse inconnue.");
     Opening o;
     try {
@@ -229,7 +213,6 @@ http::Response submit(http::Context& ctx) {
     }
     auto form = html::splitSubmittedForm(parts);
     auto& fields = form.fields;
-    const auto& files = form.files;
     NewStudent student;
     std::string parentLast, parentFirst, phone;
     std::optional<std::string> email, gender;
@@ -252,17 +235,7 @@ http::Response submit(http::Context& ctx) {
         parentFirst = parentName(fields, "parentFirstname", "Prénom du parent");
         phone = parentPhone(fields);
         email = parentEmail(fields);
-        for (const auto& d : o.documents) {
-            auto it = files.find("document_" + std::to_string(d.id));
-            if (it == files.end()) {
-                if (d.required) throw unprocessable("Le document « " + d.name + " » est obligatoire.");
-                continue;
-            }
-            if (it->second->data.size() > ctx.services.settings.uploadLimit)
-                throw unprocessable("Le document « " + d.name + " » dépasse 5 Mo.");
-            if (uploads::sniff(it->second->data).empty())
-                throw unprocessable("Le document « " + d.name + " » doit être une image (JPEG, PNG, GIF, WebP) ou un PDF.");
-        }
+        html::checkDocuments(form, o.documents, ctx.services.settings.uploadLimit);
         if (auto twin = ctx.db.one(kPendingTwin, {o.schoolId, o.yearId, student.birthAt,
                                                  student.lastname, student.firstname}))
             throw unprocessable("Une demande pour cet élève est déjà en cours d'examen (référence " + twin->text(0) + ").");
@@ -278,12 +251,10 @@ http::Response submit(http::Context& ctx) {
                       searchKey(reference, student.lastname, student.firstname, parentLast, parentFirst, phone), ctx.now})
             .first()
             .integer(0);
-    for (const auto& d : o.documents) {
-        auto it = files.find("document_" + std::to_string(d.id));
-        if (it == files.end()) continue;
-        auto stored = uploads::store(ctx, *it->second, o.schoolId);
-        ctx.db.exec(kInsertDocument, {requestId, d.id, stored.name, it->second->filename.substr(0, 200), ctx.now});
-    }
+    html::storeDocuments(ctx, form, o.documents, o.schoolId,
+                         [&](const html::FormDocument& d, const std::string& stored, const std::string& original) {
+                             ctx.db.exec(kInsertDocument, {requestId, d.id, stored, original, ctx.now});
+                         });
     auto full = student.lastname + " " + student.firstname;
     for (const auto& r : ctx.db.query(std::string(kReviewers) + kReviewRoleCodes, {o.schoolId}).rows)
         core::notifyUser(ctx.db, r.integer(0), "student_registered", "Nouvelle préinscription",

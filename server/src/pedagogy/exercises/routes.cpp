@@ -55,9 +55,7 @@ Exercise requireExercise(http::Context& ctx) {
 
 // Only the teacher who gave the exercise changes it (an administrator too).
 void requireAuthor(http::Context& ctx, const Exercise& e) {
-    access::requireSchoolRoles(ctx, e.schoolId, access::TeacherRoles);
-    if (!access::isAdmin(ctx) && e.userId != ctx.userId())
-        throw forbidden("Seul l'enseignant qui a donné cet exercice peut le modifier.");
+    pedagogy::requireAuthor(ctx, e.userId, "Seul l'enseignant qui a donné cet exercice peut le modifier.");
 }
 
 // The fields of an exercise, from the body over the stored ones (absent = unchanged, null = cleared).
@@ -71,20 +69,8 @@ Fields readFields(const json::object& b, Fields f, bool creating) {
     if (f.title.empty()) throw unprocessable("Le titre est requis", "title");
     if (f.title.size() > 200) throw unprocessable("Le titre fait 200 caractères au plus.", "title");
     if (creating || b.contains("date")) f.date = requireDate(b, "date", "La date");
-    if (b.contains("dueDate")) {
-        f.dueDate = json::optString(b, "dueDate");
-        if (f.dueDate && f.dueDate->empty()) f.dueDate.reset();
-        if (f.dueDate && !validDate(*f.dueDate))
-            throw unprocessable("La date limite n'est pas une date valide (AAAA-MM-JJ).", "dueDate");
-    }
-    if (f.dueDate && *f.dueDate < f.date)
-        throw unprocessable("La date limite ne peut pas précéder la date de l'exercice.", "dueDate");
-    if (b.contains("description")) {
-        f.description = json::optString(b, "description");
-        if (f.description && f.description->empty()) f.description.reset();
-    }
-    if (f.description && f.description->size() > 2000)
-        throw unprocessable("La description fait 2000 caractères au plus.", "description");
+    f.dueDate = readDueDate(b, f.dueDate, f.date, "La date limite ne peut pas précéder la date de l'exercice.");
+    f.description = readDescription(b, f.description);
     return f;
 }
 
@@ -124,26 +110,18 @@ http::Response list(http::Context& ctx) {
 
 http::Response create(http::Context& ctx) {
     const auto& b = ctx.body();
-    auto classroomId = json::optInteger(b, "classroomId");
-    auto courseId = json::optInteger(b, "courseId");
     auto periodId = json::optInteger(b, "periodId");
-    auto membershipId = json::optInteger(b, "membershipId");
-    if (!classroomId) throw unprocessable("Sélectionnez une classe", "classroomId");
-    if (!courseId) throw unprocessable("Sélectionnez une matière", "courseId");
-    if (!membershipId) throw badRequest("Indiquez l'enseignant (membershipId).", "membershipId");
-    auto c = requireClass(ctx.db, *classroomId);
-    requireOwnTeacherMembership(ctx, c.schoolId, *membershipId);
-    auto year = teachingYear(ctx.db);
-    if (!teachesClass(ctx.db, *membershipId, c.id, *courseId, year))
-        throw forbidden("Vous n'enseignez pas cette matière dans cette classe.");
+    auto in = requireTeachingIn(ctx, b, WithCourse::Yes);
+    const auto& c = in.classroom;
+    auto courseId = *in.courseId, year = in.yearId;
     if (!periodId || *periodId < 1) throw unprocessable("Choisissez la période de l'exercice.", "periodId");
     if (!grading::isSchoolPeriod(ctx.db, *periodId, c.schoolId, year))
         throw unprocessable("Cette période n'est pas une période de notation de l'année de la classe.", "periodId");
     auto f = readFields(b, {}, true);
-    auto id = ctx.db.one(kInsert, {c.schoolId, year, c.id, *courseId, *periodId, *membershipId, f.title,
+    auto id = ctx.db.one(kInsert, {c.schoolId, year, c.id, courseId, *periodId, in.membershipId, f.title,
                                    store::optText(f.description), f.date, store::optText(f.dueDate), ctx.now})
                   ->integer(0);
-    auto course = ctx.db.one(kCourse, {*courseId})->text(0);
+    auto course = ctx.db.one(kCourse, {courseId})->text(0);
     std::string text = course + " : « " + f.title + " »" + (f.dueDate ? ", à rendre le " + frenchDate(*f.dueDate) : "") + ".";
     for (const auto& s : classStudents(ctx.db, c.id, year))
         notifyParents(ctx.db, s.studentId, "child_exercise", "Nouvel exercice pour " + s.firstname, text, ctx.now);

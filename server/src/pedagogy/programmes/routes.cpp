@@ -66,13 +66,6 @@ std::string requireTitle(const json::object& b) {
     return title;
 }
 
-std::optional<std::string> readDescription(const json::object& b) {
-    auto d = json::optString(b, "description");
-    if (d && d->empty()) d.reset();
-    if (d && d->size() > kMaxDescription)
-        throw unprocessable("La description fait 4000 caractères au plus.", "description");
-    return d;
-}
 
 struct ItemRef {
     std::int64_t id = 0, programId = 0;
@@ -125,7 +118,7 @@ http::Response createProgram(http::Context& ctx) {
     bool taught = false;
     for (const auto& r : ctx.db.query(kSubjects, {c.id, year}).rows) taught = taught || r.integer(0) == courseId;
     if (!taught) throw unprocessable("Cette matière n'est pas enseignée dans cette classe cette année.", "courseId");
-    auto description = readDescription(ctx.body());
+    auto description = readDescription(ctx.body(), std::nullopt, kMaxDescription);
     auto inserted = ctx.db.one(kInsertProgram, {c.schoolId, year, c.id, courseId, store::optText(description), ctx.now});
     if (inserted) return http::created(programJson(ctx.db, inserted->integer(0)));
     auto existing = ctx.db.one(kProgramOf, {c.id, courseId, year});
@@ -138,7 +131,7 @@ http::Response readProgram(http::Context& ctx) { return http::ok(programJson(ctx
 http::Response updateProgram(http::Context& ctx) {
     auto id = ctx.idParam("id");
     const auto& b = ctx.body();
-    if (b.contains("description")) ctx.db.exec(kSetDescription, {id, store::optText(readDescription(b)), ctx.now});
+    if (b.contains("description")) ctx.db.exec(kSetDescription, {id, store::optText(readDescription(b, std::nullopt, kMaxDescription)), ctx.now});
     return http::ok(programJson(ctx.db, id));
 }
 

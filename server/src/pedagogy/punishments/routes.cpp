@@ -84,21 +84,9 @@ Fields readFields(const json::object& b, Fields f, bool creating) {
     if (creating || b.contains("reason")) f.reason = json::optString(b, "reason").value_or("");
     if (f.reason.empty()) throw unprocessable("Le motif est requis", "reason");
     if (f.reason.size() > 500) throw unprocessable("Le motif fait 500 caractères au plus.", "reason");
-    if (b.contains("description")) {
-        f.description = json::optString(b, "description");
-        if (f.description && f.description->empty()) f.description.reset();
-    }
-    if (f.description && f.description->size() > 2000)
-        throw unprocessable("La description fait 2000 caractères au plus.", "description");
+    f.description = readDescription(b, f.description);
     if (creating || b.contains("date")) f.date = requireDate(b, "date", "La date");
-    if (b.contains("dueDate")) {
-        f.dueDate = json::optString(b, "dueDate");
-        if (f.dueDate && f.dueDate->empty()) f.dueDate.reset();
-        if (f.dueDate && !validDate(*f.dueDate))
-            throw unprocessable("La date limite n'est pas une date valide (AAAA-MM-JJ).", "dueDate");
-    }
-    if (f.dueDate && *f.dueDate < f.date)
-        throw unprocessable("La date limite ne peut pas précéder la date de la punition.", "dueDate");
+    f.dueDate = readDueDate(b, f.dueDate, f.date, "La date limite ne peut pas précéder la date de la punition.");
     if (b.contains("pointsToDeduct")) {
         f.points = json::optInteger(b, "pointsToDeduct");
         if (f.points && (*f.points < 0 || *f.points > 1000))
@@ -124,8 +112,7 @@ Punishment requirePunishment(http::Context& ctx) {
 }
 
 void requireAuthor(http::Context& ctx, const Punishment& p) {
-    if (!access::isAdmin(ctx) && p.userId != ctx.userId())
-        throw forbidden("Seul l'enseignant qui a enregistré cette punition peut la modifier.");
+    pedagogy::requireAuthor(ctx, p.userId, "Seul l'enseignant qui a enregistré cette punition peut la modifier.");
 }
 
 json::object byId(store::Connection& db, std::int64_t id) { return punishmentJson(*db.one(kPunishment, {id})); }
@@ -154,23 +141,17 @@ http::Response list(http::Context& ctx) {
 
 http::Response create(http::Context& ctx) {
     const auto& b = ctx.body();
-    auto classroomId = json::optInteger(b, "classroomId");
     auto studentId = json::optInteger(b, "studentId");
-    auto membershipId = json::optInteger(b, "membershipId");
-    if (!classroomId) throw unprocessable("Sélectionnez une classe", "classroomId");
-    if (!membershipId) throw badRequest("Indiquez l'enseignant (membershipId).", "membershipId");
-    auto c = requireClass(ctx.db, *classroomId);
-    requireOwnTeacherMembership(ctx, c.schoolId, *membershipId);
-    auto year = teachingYear(ctx.db);
-    if (!teachesClass(ctx.db, *membershipId, c.id, std::nullopt, year))
-        throw forbidden("Vous n'enseignez pas dans cette classe.");
+    auto in = requireTeachingIn(ctx, b, WithCourse::No);
+    const auto& c = in.classroom;
+    auto year = in.yearId;
     if (!studentId) throw unprocessable("Veuillez sélectionner un élève", "studentId");
     std::optional<ClassStudentRef> student;
     for (const auto& s : classStudents(ctx.db, c.id, year))
         if (s.studentId == *studentId) student = s;
     if (!student) throw unprocessable("Cet élève n'est pas inscrit dans cette classe.", "studentId");
     auto f = readFields(b, {}, true);
-    auto id = ctx.db.one(kInsert, {c.schoolId, year, c.id, *studentId, *membershipId, f.type, f.reason,
+    auto id = ctx.db.one(kInsert, {c.schoolId, year, c.id, *studentId, in.membershipId, f.type, f.reason,
                                    store::optText(f.description), f.date, store::optText(f.dueDate),
                                    optNumber(f.points), ctx.now})
                   ->integer(0);

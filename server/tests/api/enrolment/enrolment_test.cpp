@@ -1031,6 +1031,45 @@ TEST(Payments, ASearchMatchingManyRegistrationsFindsAllTheirPayments) {
     EXPECT_EQ(desk.at("view").at("totalItems"), kRegistrations);
 }
 
+// A search finds a student's payments by name or one payment by its exact receipt number (in any
+// case), and the status and method filters narrow either; the desk's search counts the same.
+TEST(Payments, SearchByNameOrReceiptWithFilters) {
+    auto f = freshClass(100000);
+    std::string tag;  // letters only: the search folds and matches names
+    for (auto n = ::getpid() * 37 + unique(); tag.size() < 7; n /= 26) tag += static_cast<char>('a' + n % 26);
+    auto a = enrol(f, "Recherche" + tag), b = enrol(f, "Autre" + tag.substr(0, 3));
+    ASSERT_EQ(pay(f.cashier, a, 1000).status, 201);
+    ASSERT_EQ(send("POST", "/api/registrations/" + a + "/payments", f.cashier,
+                   json(bj::object{{"amount", 500}, {"method", "momo"}})).status, 201);
+    auto paidB = pay(f.cashier, b, 700);
+    ASSERT_EQ(paidB.status, 201);
+    auto receipt = str(paidB.json().at("payment").at("reference"));
+    std::string lowered;
+    for (char c : receipt) lowered += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    struct Case {
+        std::string query;
+        std::int64_t total;
+    };
+    for (const auto& c : std::vector<Case>{{"&search=recherche" + tag, 2},
+                                           {"&search=recherche" + tag + "&method=momo", 1},
+                                           {"&search=recherche" + tag + "&status=completed&method=cash", 1},
+                                           {"&search=recherche" + tag + "&status=pending", 0},
+                                           {"&search=" + lowered, 1},
+                                           {"&search=" + receipt + "&method=cash", 1},
+                                           {"&search=" + receipt + "&method=momo", 0}}) {
+        SCOPED_TRACE(c.query);
+        auto list = get("/api/schools/1/payments?yearId=" + f.year + c.query, f.director);
+        ASSERT_EQ(list.status, 200) << list.body;
+        EXPECT_EQ(list.json().at("view").at("totalItems"), c.total);
+        EXPECT_EQ(static_cast<std::int64_t>(list.json().at("items").as_array().size()), c.total);
+        auto desk = get("/api/cashier/payments?schoolId=1&yearId=" + f.year + c.query, f.cashier).json();
+        EXPECT_EQ(desk.at("view").at("totalItems"), c.total);
+    }
+    auto byReceipt = get("/api/schools/1/payments?yearId=" + f.year + "&search=" + lowered, f.director).json();
+    EXPECT_EQ(str(byReceipt.at("items").at(0).at("reference")), receipt);
+    EXPECT_EQ(str(byReceipt.at("items").at(0).at("registrationId")), b);
+}
+
 // The registration list against the whole list read page by page: each filter gives exactly the
 // matching rows in the same order, its total and the counts by status agree, and a number given to
 // a student is found by the search at once.
