@@ -39,10 +39,21 @@ TEST(Durability, EveryAnsweredWriteSurvivesAKillAndNoneIsHalfWritten) {
     auto first = std::make_unique<Server>();
     const auto database = first->database(), dataDir = first->dataDir();
     auto school = sql("SELECT id FROM schools WHERE name = 'Complexe Scolaire Les Lauriers'", {}, *first).first().integer(0);
-    auto regs = sql("SELECT r.id FROM registrations r JOIN academic_years y ON y.id = r.year_id WHERE r.school_id = $1 "
-                    "AND y.in_progress = 1 AND r.status = 'active' ORDER BY r.id LIMIT 200",
-                    {school}, *first);
-    ASSERT_GE(regs.rows.size(), 50u);
+    // Registrations with room for every payment a run sends them (each write pays 100 to 500 F).
+    std::vector<std::string> regs;
+    {
+        auto cashier = login("caissier@lauriers.test", kPassword, *first).token;
+        auto candidates = sql("SELECT r.id FROM registrations r JOIN academic_years y ON y.id = r.year_id "
+                              "WHERE r.school_id = $1 AND y.in_progress = 1 AND r.status = 'active' ORDER BY r.id",
+                              {school}, *first);
+        for (const auto& c : candidates.rows) {
+            auto id = std::to_string(c.integer(0));
+            auto summary = get("/api/registrations/" + id + "/payment-summary", cashier, *first).json().at("summary");
+            if (summary.at("remaining").as_int64() >= 50000) regs.push_back(id);
+            if (regs.size() == 100) break;
+        }
+    }
+    ASSERT_GE(regs.size(), 50u);
 
     std::mt19937 rng(20261216);
     std::unique_ptr<Server> current;  // the server of the burst (the first one, then restarts)
@@ -54,7 +65,7 @@ TEST(Durability, EveryAnsweredWriteSurvivesAKillAndNoneIsHalfWritten) {
         auto token = login("caissier@lauriers.test", kPassword, *live).token;
         std::vector<Write> writes(120);
         for (std::size_t i = 0; i < writes.size(); ++i)
-            writes[i] = {std::to_string(regs.rows[rng() % regs.rows.size()].integer(0)),
+            writes[i] = {regs[rng() % regs.size()],
                          "durability-" + std::to_string(burst) + "-" + std::to_string(i),
                          static_cast<std::int64_t>(1 + rng() % 5) * 100, std::nullopt};
         const int killAfter = 5 + static_cast<int>(rng() % 60);

@@ -132,6 +132,14 @@ Server::Server(std::map<std::string, std::string> extraEnv, std::string database
     }
 }
 
+void Server::crash() {
+    if (pid_ <= 0) return;
+    ::kill(pid_, SIGKILL);
+    int status = 0;
+    ::waitpid(pid_, &status, 0);
+    pid_ = -1;
+}
+
 Server::~Server() {
     if (pid_ > 0) {
         ::kill(pid_, SIGTERM);

@@ -32,6 +32,9 @@ public:
                const std::map<std::string, std::string>& headers = {}) const;
     Reply raw(const std::string& bytes) const;  // sends bytes as is, reads one answer
     bool alive() const;
+    // Kills the server process at once (SIGKILL, as a power cut would) and waits for it; the database
+    // and data folder stay for a server started on them.
+    void crash();
     // Moves the test clock (a server started with `clock` only) to an ISO 8601 UTC instant.
     void setClock(const std::string& isoUtc) const;
     // Runs one statement on the server's database: for fixtures that no route sets (a school's time
