@@ -31,6 +31,17 @@ constexpr const char* kMission =
     "created_at, updated_at) VALUES ($1, $2, $3, $4, $5, 'employee', $6, $7, $8, $9, $10, $11, $12, $13, $14, $15, "
     "$16, $17, $18, $19, $20, $21, $21)";
 
+// The demo's spending goes on the first expense line of the year's budget (when the demo has one), as
+// every other demo book is tied to a line.
+constexpr const char* kTieExpenses =
+    "UPDATE expenses SET budget_line_id = (SELECT l.id FROM budget_lines l JOIN budgets b ON b.id = l.budget_id "
+    "WHERE b.school_id = $1 AND b.year_id = $2 AND l.category = 'expense' ORDER BY l.id LIMIT 1) "
+    "WHERE school_id = $1 AND academic_year_id = $2";
+constexpr const char* kTieMissions =
+    "UPDATE missions SET budget_line_id = (SELECT l.id FROM budget_lines l JOIN budgets b ON b.id = l.budget_id "
+    "WHERE b.school_id = $1 AND b.year_id = $2 AND l.category = 'expense' ORDER BY l.id LIMIT 1) "
+    "WHERE school_id = $1 AND academic_year_id = $2";
+
 struct Pay {
     const char* at;  // "MM-DDTHH:MM" of the year's first calendar year
     std::int64_t amount;
@@ -129,6 +140,8 @@ void seedSpendingDemo(Services& services) {
                                idOr(db, kAccount, {std::string("treasury"), std::string("571")}),
                                first + "-" + m.departure, now});
         }
+        db.exec(kTieExpenses, {s, year.id});
+        db.exec(kTieMissions, {s, year.id});
         return true;
     });
 }

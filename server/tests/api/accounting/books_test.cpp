@@ -230,8 +230,14 @@ TEST(Books, OverviewLedgerAndBudgetAgreeOnTheDemoData) {
     EXPECT_EQ(advanced.at("summary").at("revenueCount").as_int64(), revenues.at("count").as_int64());
     // Every revenue of the demo is tied to a budget line, tuition through the tuition-fed line.
     EXPECT_EQ(b.at("actualRevenue").as_int64(), total);
-    EXPECT_EQ(advanced.at("summary").at("totalExpense").as_int64(), donations.at("total").as_int64());
-    EXPECT_EQ(b.at("actualExpense").as_int64(), donations.at("total").as_int64());
+    // Money spent: gifts paid, expenses (committed amounts, paid or not) and missions, all tied to lines.
+    auto expenses = GET(base + "/expenses").json().at("summary").at("total").as_int64();
+    auto missions = GET(base + "/missions").json().at("summary").at("total").as_int64();
+    EXPECT_GT(expenses, 0);
+    EXPECT_GT(missions, 0);
+    auto spent = donations.at("total").as_int64() + expenses + missions;
+    EXPECT_EQ(advanced.at("summary").at("totalExpense").as_int64(), spent);
+    EXPECT_EQ(b.at("actualExpense").as_int64(), spent);
     std::int64_t monthly = 0;
     for (const auto& m : advanced.at("byMonth").as_array()) monthly += m.at("revenue").as_int64();
     EXPECT_EQ(monthly, total);
