@@ -113,8 +113,9 @@ TEST_F(BadInput, NoRouteAnswersAServerFaultAndEveryRefusalSaysWhy) {
             auto r = send(*route, path + in.suffix, in.body, write ? in.contentType : "");
             ++tried;
             EXPECT_LT(r.status, 500) << r.body.substr(0, 300);
-            if (r.status >= 400 && r.headers["content-type"].find("json") != std::string::npos)
+            if (r.status >= 400 && r.headers["content-type"].find("json") != std::string::npos) {
                 EXPECT_FALSE(r.message().empty()) << r.body.substr(0, 300);
+            }
         }
     }
     std::cout << "requêtes malformées : " << tried << " sur " << table.routes().size() << " routes\n";
