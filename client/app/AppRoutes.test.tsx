@@ -82,10 +82,10 @@ describe('direction frame', () => {
   it('draws a screen not yet built as its frame with its title and an empty content', async () => {
     serverFor(['ROLE_DIRECTOR']);
     signInAs({ roles: ['ROLE_DIRECTOR'], email: 'd@ecole.bj' });
-    renderApp(<AppRoutes />, '/comptabilite-avancee/aib');
+    renderApp(<AppRoutes />, '/comptabilite/salaires-vacances');
     expect(await screen.findByTestId('empty-view')).toBeInTheDocument();
-    expect(screen.getByTestId('topbar-title')).toHaveTextContent('AIB');
-    expect(screen.getByRole('link', { name: /Comptabilité avancée/ })).toHaveAttribute('aria-current', 'page');
+    expect(screen.getByTestId('topbar-title')).toHaveTextContent('Salaires vacances');
+    expect(screen.getByRole('button', { name: /Comptabilité/ })).toBeInTheDocument();
     expect(await screen.findByRole('link', { name: 'Notifications (2 non lues)' })).toHaveAttribute('href', '/notifications');
   });
 
