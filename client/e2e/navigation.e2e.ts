@@ -45,7 +45,7 @@ test('the workspaces send users to their own frame', async ({ page }) => {
   await page.goto('/classes');
   await expect(page).toHaveURL(/\/caisse\/scolarites$/);
   await expect(page.getByText('Espace Caissier')).toBeVisible();
-  await expect(sidebar(page).getByRole('link')).toHaveText(['Scolarités', 'Mon profil']);
+  await expect(sidebar(page).getByRole('link')).toHaveText(['Scolarités', 'Cours de vacances', 'Mon profil']);
 });
 
 test('a teacher who is also director switches between both workspaces', async ({ page }) => {
