@@ -1,11 +1,7 @@
 import { useQuery } from '@tanstack/react-query';
-import { Field } from '@/shared/form';
-import { Select, SelectContent, SelectItem, SelectTrigger, SelectValue } from '@/shared/ui';
 import { accountsQuery } from './directory.queries';
 import type { AccountCategory } from './directory.types';
-
-/** The value Radix gives the "none" choice: an empty value is reserved for "nothing selected". */
-const NONE = '__none__';
+import { ChoiceSelect } from './shared/ChoiceSelect';
 
 const texts: Record<AccountCategory, { label: string; placeholder: string; empty: string }> = {
   treasury: { label: 'Mode de paiement', placeholder: 'Compte de trésorerie', empty: 'Aucun compte de trésorerie' },
@@ -35,20 +31,18 @@ export function AccountSelect({ id, category, value, onChange, label, required, 
   const items = data?.items ?? [];
   const t = texts[category];
   return (
-    <Field id={id} label={label ?? t.label} required={required} error={error} help={help}>
-      <Select value={value ?? (noneLabel ? NONE : '')} onValueChange={(v) => onChange(v === NONE ? null : v)} disabled={disabled || isLoading}>
-        <SelectTrigger id={id} aria-invalid={!!error} aria-describedby={error ? `${id}-error` : undefined}>
-          <SelectValue placeholder={items.length === 0 && !isLoading ? t.empty : (placeholder ?? t.placeholder)} />
-        </SelectTrigger>
-        <SelectContent>
-          {noneLabel && <SelectItem value={NONE}>{noneLabel}</SelectItem>}
-          {items.map((a) => (
-            <SelectItem key={a.id} value={a.id}>
-              {a.label}
-            </SelectItem>
-          ))}
-        </SelectContent>
-      </Select>
-    </Field>
+    <ChoiceSelect
+      id={id}
+      label={label ?? t.label}
+      value={value}
+      onChange={onChange}
+      options={items.map((a) => ({ value: a.id, label: a.label }))}
+      placeholder={items.length === 0 && !isLoading ? t.empty : (placeholder ?? t.placeholder)}
+      noneLabel={noneLabel}
+      help={help}
+      required={required}
+      disabled={disabled || isLoading}
+      error={error}
+    />
   );
 }

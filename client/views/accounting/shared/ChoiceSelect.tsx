@@ -17,14 +17,16 @@ export interface ChoiceSelectProps {
   help?: ReactNode;
   required?: boolean;
   disabled?: boolean;
+  /** The field's message (marks the control invalid). */
+  error?: string;
 }
 
 /** A select of a form whose value may be none. */
-export function ChoiceSelect({ id, label, value, onChange, options, placeholder, noneLabel, help, required, disabled }: ChoiceSelectProps) {
+export function ChoiceSelect({ id, label, value, onChange, options, placeholder, noneLabel, help, required, disabled, error }: ChoiceSelectProps) {
   return (
-    <Field id={id} label={label} help={help} required={required}>
+    <Field id={id} label={label} help={help} required={required} error={error}>
       <Select value={value ?? (noneLabel ? NONE : '')} onValueChange={(v) => onChange(v === NONE ? null : v)} disabled={disabled}>
-        <SelectTrigger id={id}>
+        <SelectTrigger id={id} aria-invalid={!!error} aria-describedby={error ? `${id}-error` : undefined}>
           <SelectValue placeholder={placeholder} />
         </SelectTrigger>
         <SelectContent>
