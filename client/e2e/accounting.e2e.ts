@@ -5,7 +5,7 @@ test('a revenue is recorded with a document and its receipt opens in a new windo
   const label = `Don e2e ${Date.now().toString(36)}`;
   await loginAs(page, DEMO_ACCOUNTS.accountant.email);
   await page.goto('/comptabilite-avancee/recettes');
-  await expect(page.getByRole('heading', { name: 'Recettes', exact: true })).toBeVisible();
+  await expect(page.getByRole('main').getByRole('heading', { name: 'Recettes', exact: true })).toBeVisible();
   await expect(page.getByText(/^Recettes de l'année · /)).toBeVisible();
 
   await page.getByRole('button', { name: 'Nouvelle recette' }).click();
