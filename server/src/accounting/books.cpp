@@ -22,9 +22,11 @@ constexpr const char* kSummerByMonth =
     "SELECT SUBSTR(p.local_day, 1, 7), COUNT(*), COALESCE(SUM(p.amount), 0) FROM summer_course_periods pe "
     "JOIN summer_course_payments p ON p.period_id = pe.id WHERE pe.school_id = $1 AND pe.year_id = $2 "
     "AND p.status = 'completed' GROUP BY SUBSTR(p.local_day, 1, 7)";
+// Manual revenues by month and budget line, from their sums kept by triggers (`recette_totals`; budget line
+// 0 = none).
 constexpr const char* kRecettesByLine =
-    "SELECT SUBSTR(received_on, 1, 7), budget_line_id, COUNT(*), COALESCE(SUM(amount), 0) FROM recettes "
-    "WHERE school_id = $1 AND year_id = $2 GROUP BY SUBSTR(received_on, 1, 7), budget_line_id";
+    "SELECT month, NULLIF(budget_line_id, 0), COALESCE(SUM(count), 0), COALESCE(SUM(amount), 0) FROM recette_totals "
+    "WHERE school_id = $1 AND year_id = $2 GROUP BY month, budget_line_id HAVING SUM(count) > 0";
 constexpr const char* kDonationsByLine =
     "SELECT SUBSTR(paid_on, 1, 7), budget_line_id, COUNT(*), COALESCE(SUM(amount), 0) FROM external_donations "
     "WHERE school_id = $1 AND year_id = $2 GROUP BY SUBSTR(paid_on, 1, 7), budget_line_id";

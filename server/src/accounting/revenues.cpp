@@ -72,8 +72,9 @@ const std::string kReceiptPage =
     "ORDER BY p.local_day DESC, COALESCE(p.paid_at, p.created_at) DESC, p.id DESC LIMIT $9) v) u "
     "ORDER BY u.day DESC, u.at DESC, u.source, u.rid DESC LIMIT $7 OFFSET $8";
 // Sums by source, nature and month. With a search, over the rows themselves; without one ($1 to $5 only),
-// tuition comes from the running totals per day of the fee payments (`fee_payment_totals`, kept by every
-// payment write) and the other books from their own rows.
+// from the sums kept as the books are written: fee payments per day (`fee_payment_totals`, by every
+// payment write), manual revenues per month (`recette_totals`, by triggers); summer payments (a few per
+// year) from their rows.
 const std::string kReceiptSumsSearch =
     std::string("SELECT u.source, u.nature, SUBSTR(u.day, 1, 7), COUNT(*), COALESCE(SUM(u.amount), 0) FROM (") +
     kTuitionReceipts + "UNION ALL " + kManualReceipts + "UNION ALL " + kSummerReceipts +
@@ -85,12 +86,12 @@ const std::string kReceiptSums =
     "AND (CAST($4 AS TEXT) IS NULL OR CAST($4 AS TEXT) = 'tuition') "
     "AND (CAST($5 AS TEXT) IS NULL OR method = CAST($5 AS TEXT)) "
     "GROUP BY SUBSTR(local_day, 1, 7) HAVING SUM(count) > 0 "
-    "UNION ALL SELECT 'manual', r.type, SUBSTR(r.received_on, 1, 7), COUNT(*), COALESCE(SUM(r.amount), 0) FROM recettes r "
-    "WHERE r.school_id = $1 AND r.year_id = $2 "
+    "UNION ALL SELECT 'manual', type, month, COALESCE(SUM(count), 0), COALESCE(SUM(amount), 0) FROM recette_totals "
+    "WHERE school_id = $1 AND year_id = $2 "
     "AND (CAST($3 AS TEXT) IS NULL OR CAST($3 AS TEXT) = 'manual') "
-    "AND (CAST($4 AS TEXT) IS NULL OR r.type = CAST($4 AS TEXT)) "
-    "AND (CAST($5 AS TEXT) IS NULL OR r.method = CAST($5 AS TEXT)) "
-    "GROUP BY r.type, SUBSTR(r.received_on, 1, 7) "
+    "AND (CAST($4 AS TEXT) IS NULL OR type = CAST($4 AS TEXT)) "
+    "AND (CAST($5 AS TEXT) IS NULL OR method = CAST($5 AS TEXT)) "
+    "GROUP BY type, month HAVING SUM(count) > 0 "
     "UNION ALL SELECT 'summer', 'summer', SUBSTR(p.local_day, 1, 7), COUNT(*), COALESCE(SUM(p.amount), 0) "
     "FROM summer_course_periods pe JOIN summer_course_payments p ON p.period_id = pe.id "
     "WHERE pe.school_id = $1 AND pe.year_id = $2 AND p.status = 'completed' "

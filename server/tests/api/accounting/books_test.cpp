@@ -238,6 +238,18 @@ TEST(Books, OverviewLedgerAndBudgetAgreeOnTheDemoData) {
                      json(bj::object{{"amount", 12500}, {"method", "momo"}}));
     ASSERT_EQ(paid.status, 201) << paid.body;
     auto summerPayment = str(paid.json().at("payment").at("id"));
+    // Manual revenues moved to another month, method and amount, and one deleted: the sums kept as they are
+    // written must follow (checked against the rows below).
+    auto giftLine = lineNamed(school, "Dons de l'association des parents");
+    auto moved = SEND("POST", base + "/recettes", tiedGift(school, 4000, giftLine, "Don déplacé"));
+    ASSERT_EQ(moved.status, 201) << moved.body;
+    auto movedBody = tiedGift(school, 6500, giftLine, "Don déplacé");
+    movedBody["receivedAt"] = "2026-10-05";
+    movedBody["method"] = "momo";
+    EXPECT_EQ(SEND("PUT", "/api/recettes/" + str(moved.json().at("recette").at("id")), movedBody).status, 200);
+    auto dropped = SEND("POST", base + "/recettes", tiedGift(school, 9000, giftLine, "Don supprimé"));
+    ASSERT_EQ(dropped.status, 201) << dropped.body;
+    EXPECT_EQ(SEND("DELETE", "/api/recettes/" + str(dropped.json().at("recette").at("id")), bj::object{}).status, 200);
     auto summer = summerCompleted(school);
     EXPECT_GE(summer, 12500 + 10000) << "la démo a des paiements de vacances confirmés";
     auto stats = GET(base + "/accounting-stats").json().as_object();
@@ -275,6 +287,18 @@ TEST(Books, OverviewLedgerAndBudgetAgreeOnTheDemoData) {
         EXPECT_TRUE(found) << target;
     }
     EXPECT_EQ(GET(base + "/revenues?source=summer").json().at("summary").at("total").as_int64(), summer);
+    // The sums agree with the rows themselves: every page of each source added up (and the same with a method
+    // filter, which the kept sums answer too).
+    for (const std::string filter : {"source=tuition", "source=manual", "source=summer", "method=momo"}) {
+        std::int64_t rows = 0, pages = 1, summed = 0;
+        for (std::int64_t page = 1; page <= pages; ++page) {
+            auto list = GET(base + "/revenues?limit=100&" + filter + "&page=" + std::to_string(page)).json().as_object();
+            for (const auto& i : list.at("items").as_array()) rows += i.at("amount").as_int64();
+            pages = list.at("view").at("totalPages").as_int64();
+            summed = list.at("summary").at("total").as_int64();
+        }
+        EXPECT_EQ(rows, summed) << filter;
+    }
     // Every revenue of the demo is tied to a budget line, tuition through the tuition-fed line; no line takes
     // the summer courses.
     EXPECT_EQ(b.at("actualRevenue").as_int64(), total - summer);
