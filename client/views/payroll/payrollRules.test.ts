@@ -1,5 +1,5 @@
 import { describe, expect, it } from 'vitest';
-import { contractSalary, invoiceNeeded, lineAction, paidPercent, payMoney, paymentAllowed } from './payrollRules';
+import { contractSalary, invoiceNeeded, lineAction, paidPercent, payMoney, paymentAllowed, summerInvoiceState } from './payrollRules';
 import type { PayrollStatementLine, TeacherPayItem } from './payroll.types';
 
 const line = (over: Partial<PayrollStatementLine>): PayrollStatementLine => ({
@@ -49,5 +49,14 @@ describe('payroll rules', () => {
     expect(invoiceNeeded(item({ hasInvoice: true, invoiceStatus: 'rejected', isFullyPaid: true }))).toBe(false);
     expect(invoiceNeeded(item({ status: 'paid' }))).toBe(false);
     expect(invoiceNeeded(item({ hasInvoice: true, invoiceStatus: 'pending' }))).toBe(false);
+    // The summer card's invoice state, first matching case.
+    const summerCases: [Partial<TeacherPayItem>, string | null][] = [
+      [{ hasInvoice: true, invoiceFile: 'f.pdf', invoiceStatus: 'accepted' }, 'Facture'],
+      [{ hasInvoice: true, invoiceFile: 'f.pdf', invoiceStatus: 'pending' }, 'En attente'],
+      [{ hasInvoice: true, invoiceFile: 'f.pdf', invoiceStatus: 'rejected' }, 'Rejetée'],
+      [{}, 'Facture requise'],
+      [{ status: 'paid' }, null],
+    ];
+    for (const [over, expected] of summerCases) expect(summerInvoiceState(item(over))).toBe(expected);
   });
 });
