@@ -358,6 +358,15 @@ TEST_F(SummerPayroll, TeacherInvoicesAndAReplayedPaymentPaysOnce) {
     EXPECT_EQ(str(statement(id).at("status")), "validated");
 }
 
+// A slot on which sessions were held keeps them: deleting it is refused, never a server fault.
+TEST_F(SummerPayroll, SlotsWithSessionsAreKept) {
+    auto slot = one("SELECT summer_slot_id FROM class_sessions WHERE summer_slot_id IS NOT NULL ORDER BY id LIMIT 1");
+    auto r = SEND("DELETE", "/api/summer-course-timetables/" + std::to_string(slot), kDirector);
+    EXPECT_EQ(r.status, 409) << r.body;
+    EXPECT_FALSE(r.message().empty());
+    EXPECT_EQ(one("SELECT COUNT(*) FROM summer_course_slots WHERE id = $1", {slot}), 1);
+}
+
 TEST_F(SummerPayroll, FinanceRolesOfTheSchoolOnly) {
     auto id = generated();
     auto lineId = str(lineOf(statement(id), "Serge").at("id"));
