@@ -80,13 +80,13 @@ describe('direction frame', () => {
   });
 
   it('draws a screen not yet built as its frame with its title and an empty content', async () => {
-    serverFor(['ROLE_DIRECTOR']);
-    signInAs({ roles: ['ROLE_DIRECTOR'], email: 'd@ecole.bj' });
-    renderApp(<AppRoutes />, '/comptabilite/salaires-vacances');
+    serverFor(['ROLE_TEACHER']);
+    signInAs({ roles: ['ROLE_TEACHER'], email: 't@ecole.bj' });
+    renderApp(<AppRoutes />, '/enseignant/vacances/exercices');
     expect(await screen.findByTestId('empty-view')).toBeInTheDocument();
-    expect(screen.getByTestId('topbar-title')).toHaveTextContent('Salaires vacances');
-    expect(screen.getByRole('button', { name: /Comptabilité/ })).toBeInTheDocument();
-    expect(await screen.findByRole('link', { name: 'Notifications (2 non lues)' })).toHaveAttribute('href', '/notifications');
+    expect(screen.getByTestId('topbar-title')).toHaveTextContent('Exercices (Vacances)');
+    expect(screen.getByText('Cours de vacances')).toBeInTheDocument();
+    expect(await screen.findByRole('link', { name: 'Notifications (2 non lues)' })).toHaveAttribute('href', '/enseignant/notifications');
   });
 
   it.each([

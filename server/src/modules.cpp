@@ -43,6 +43,8 @@ constexpr Module kModules[] = {
     {"imports", imports::registerRoutes, nullptr},
     // Summer courses: their classes, slots and teachers hang on the classes and the staff.
     {"summer", summer::registerRoutes, summer::seedDemo},
+    // Summer-course pay: the demo's summer sessions hang on the summer slots.
+    {"summer-payroll", payroll::registerSummerRoutes, payroll::seedSummerDemo},
 };
 }  // namespace
 

@@ -6,11 +6,14 @@ import { DateInput, MoneyInput } from '@/shared/form';
 import { Button, Dialog, DialogBody, DialogContent, DialogHeader, DialogTitle, Input, Label, Select, SelectContent, SelectItem, SelectTrigger, SelectValue, Textarea } from '@/shared/ui';
 import { toast } from '@/shared/toast';
 import { useExcludeSession, useRecordPayment, useReviewInvoice, useSetDeductions, useStatementStatus } from './payroll.queries';
-import type { PayrollLineSession, PayrollStatementLine } from './payroll.types';
+import type { PayrollLineSession, PayrollStatementLine, StatementKind } from './payroll.types';
 import { PAYMENT_METHODS, isEmployeeLine, payMoney, paymentAllowed, typedInteger } from './payrollRules';
 import { formatAmount } from '@/shared/format';
 
-const lineName = (line: PayrollStatementLine) => line.beneficiary?.name ?? line.teacher.fullname;
+/** What the dialogs read of a line, monthly or summer. */
+export type DialogLine = Pick<PayrollStatementLine, 'id' | 'teacher' | 'beneficiary' | 'remainingAmount' | 'invoiceFile' | 'invoiceStatus'>;
+
+const lineName = (line: DialogLine) => line.beneficiary?.name ?? line.teacher.fullname;
 
 function Choice({ id, label, value, onChange, options }: { id: string; label: string; value: string; onChange: (v: string) => void; options: { value: string; label: string }[] }) {
   return (
@@ -33,12 +36,12 @@ function Choice({ id, label, value, onChange, options }: { id: string; label: st
 }
 
 /** "Enregistrer un paiement" of one line, as a multipart form with its files. */
-export function PaymentDialog({ line, onClose }: { line: PayrollStatementLine | null; onClose: () => void }) {
+export function PaymentDialog({ line, onClose, kind = 'monthly' }: { line: DialogLine | null; onClose: () => void; kind?: StatementKind }) {
   const [amount, setAmount] = useState('');
   const [date, setDate] = useState(schoolToday());
   const [method, setMethod] = useState('cash');
   const [files, setFiles] = useState<File[]>([]);
-  const record = useRecordPayment();
+  const record = useRecordPayment(kind);
   const remaining = line?.remainingAmount ?? 0;
   const shown = amount === '' && line ? String(remaining) : amount;
   return (
@@ -93,9 +96,9 @@ export function PaymentDialog({ line, onClose }: { line: PayrollStatementLine | 
 }
 
 /** "Exclure une séance": a reason is required. */
-export function ExcludeDialog({ lineId, session, onClose }: { lineId: string; session: PayrollLineSession | null; onClose: () => void }) {
+export function ExcludeDialog({ lineId, session, onClose, kind = 'monthly' }: { lineId: string; session: PayrollLineSession | null; onClose: () => void; kind?: StatementKind }) {
   const [reason, setReason] = useState('');
-  const exclude = useExcludeSession();
+  const exclude = useExcludeSession(kind);
   return (
     <FormDialog
       open={!!session}
@@ -173,11 +176,14 @@ export function DeductionsDialog({ line, onClose }: { line: PayrollStatementLine
   );
 }
 
-/** "Facture de {teacher}": the file, and accept or reject while it is not accepted. */
-export function InvoiceReviewDialog({ line, onClose }: { line: PayrollStatementLine | null; onClose: () => void }) {
+/**
+ * "Facture de {teacher}": the file, and accept or reject while it is not accepted. The summer statement
+ * offers to open the file in a new tab instead of downloading it.
+ */
+export function InvoiceReviewDialog({ line, onClose, kind = 'monthly' }: { line: DialogLine | null; onClose: () => void; kind?: StatementKind }) {
   const [rejecting, setRejecting] = useState(false);
   const [reason, setReason] = useState('');
-  const review = useReviewInvoice();
+  const review = useReviewInvoice(kind);
   const url = line?.invoiceFile ? uploadUrl(`payroll/${line.invoiceFile}`) : '';
   const decide = async (body: { action: 'accept' } | { action: 'reject'; reason: string }) => {
     if (!line) return;
@@ -202,11 +208,16 @@ export function InvoiceReviewDialog({ line, onClose }: { line: PayrollStatementL
         </DialogHeader>
         <DialogBody className="space-y-3">
           {url && <iframe title="Facture" src={url} className="h-96 w-full rounded border" />}
-          {url && (
-            <a className="text-sm text-brand underline" href={url} download={line?.invoiceFile ?? undefined}>
-              Télécharger la facture
-            </a>
-          )}
+          {url &&
+            (kind === 'summer' ? (
+              <a className="text-sm text-brand underline" href={url} target="_blank" rel="noreferrer">
+                Ouvrir dans un nouvel onglet
+              </a>
+            ) : (
+              <a className="text-sm text-brand underline" href={url} download={line?.invoiceFile ?? undefined}>
+                Télécharger la facture
+              </a>
+            ))}
           {line && line.invoiceStatus !== 'accepted' && !rejecting && (
             <div className="flex justify-end gap-2">
               <Button variant="outline" onClick={() => setRejecting(true)}>
@@ -237,12 +248,16 @@ export function InvoiceReviewDialog({ line, onClose }: { line: PayrollStatementL
   );
 }
 
-/** "Valider l'état de salaire" with its date, or "Annuler l'état de salaire" with its date and reason. */
-export function StatusDialog({ statementId, action, onClose }: { statementId: string; action: 'validate' | 'cancel' | null; onClose: () => void }) {
+/**
+ * "Valider l'état de salaire" with its date, or "Annuler l'état de salaire" with its date and reason
+ * (the summer statement's titles end with "vacances").
+ */
+export function StatusDialog({ statementId, action, onClose, kind = 'monthly' }: { statementId: string; action: 'validate' | 'cancel' | null; onClose: () => void; kind?: StatementKind }) {
   const [date, setDate] = useState(schoolToday());
   const [notes, setNotes] = useState('');
-  const change = useStatementStatus();
+  const change = useStatementStatus(kind);
   const validate = action === 'validate';
+  const suffix = kind === 'summer' ? ' vacances' : '';
   return (
     <FormDialog
       open={!!action}
@@ -251,7 +266,7 @@ export function StatusDialog({ statementId, action, onClose }: { statementId: st
         setDate(schoolToday());
         setNotes('');
       }}
-      title={validate ? "Valider l'état de salaire" : "Annuler l'état de salaire"}
+      title={(validate ? "Valider l'état de salaire" : "Annuler l'état de salaire") + suffix}
       description={validate ? "Cette action est irréversible. L'état ne pourra plus être supprimé après validation." : 'Cette action est irréversible.'}
       submitLabel={validate ? 'Confirmer la validation' : "Confirmer l'annulation"}
       cancelLabel={validate ? undefined : 'Retour'}

@@ -10,8 +10,8 @@ import { toast } from '@/shared/toast';
 import { formatAmount } from '@/shared/format';
 import { sygmefInvoiceOptionsQuery, sygmefSettingsQuery, teacherPayrollStatementsQuery, teacherPayrollYearsQuery, teacherSummerPayrollsQuery, useGenerateInvoice, useUploadInvoice } from './payroll.queries';
 import { paymentTypeOptions, taxGroupOptions } from './sygmefRules';
-import type { TeacherPayItem } from './payroll.types';
-import { invoiceNeeded, monthlyInvoiceState, paidPercent } from './payrollRules';
+import type { StatementKind, TeacherPayItem } from './payroll.types';
+import { invoiceNeeded, monthlyInvoiceState, paidPercent, summerInvoiceState } from './payrollRules';
 
 const BADGE: Record<string, BadgeVariant> = { validated: 'info', in_progress: 'warning', paid: 'success' };
 
@@ -36,9 +36,10 @@ function Choice({ id, label, placeholder, value, onChange, options }: { id: stri
 }
 
 /** "Générer la facture normalisée": tax group and means of payment, then the server asks the platform. */
-function GenerateDialog({ lineId, onClose }: { lineId: string | null; onClose: () => void }) {
+function GenerateDialog({ line, onClose }: { line: { id: string; kind: StatementKind } | null; onClose: () => void }) {
+  const lineId = line?.id ?? null;
   const options = useQuery(sygmefInvoiceOptionsQuery(!!lineId));
-  const generate = useGenerateInvoice();
+  const generate = useGenerateInvoice(line?.kind);
   const [group, setGroup] = useState('E');
   const [payment, setPayment] = useState('ESPECES');
   return (
@@ -80,11 +81,12 @@ function GenerateDialog({ lineId, onClose }: { lineId: string | null; onClose: (
   );
 }
 
-function PayCard({ item, summer, ready, onGenerate }: { item: TeacherPayItem; summer?: boolean; ready: boolean; onGenerate: (lineId: string) => void }) {
+function PayCard({ item, summer, ready, onGenerate }: { item: TeacherPayItem; summer?: boolean; ready: boolean; onGenerate: (line: { id: string; kind: StatementKind }) => void }) {
   const input = useRef<HTMLInputElement>(null);
-  const upload = useUploadInvoice();
+  const kind: StatementKind = summer ? 'summer' : 'monthly';
+  const upload = useUploadInvoice(kind);
   const needed = invoiceNeeded(item);
-  const state = summer ? (item.invoiceStatus === 'rejected' ? 'Rejetée' : needed ? 'Facture requise' : item.invoiceFile ? 'Facture' : null) : monthlyInvoiceState(item);
+  const state = summer ? summerInvoiceState(item) : monthlyInvoiceState(item);
   const percent = paidPercent(item.paidAmount, item.netAmount);
   const fileUrl = item.invoiceFile ? uploadUrl(`payroll/${item.invoiceFile}`) : '';
   const send = async (file: File | undefined) => {
@@ -138,7 +140,7 @@ function PayCard({ item, summer, ready, onGenerate }: { item: TeacherPayItem; su
             {needed && (
               <>
                 {ready && !item.invoiceGenerated && (
-                  <Button size="sm" variant="outline" disabled={upload.isPending} onClick={() => onGenerate(item.id)}>
+                  <Button size="sm" variant="outline" disabled={upload.isPending} onClick={() => onGenerate({ id: item.id, kind })}>
                     Générer
                   </Button>
                 )}
@@ -170,7 +172,7 @@ export function TeacherPayrollPage() {
   usePageTitle('Mes salaires');
   const years = useQuery(teacherPayrollYearsQuery());
   const [picked, setPicked] = useState('');
-  const [generating, setGenerating] = useState<string | null>(null);
+  const [generating, setGenerating] = useState<{ id: string; kind: StatementKind } | null>(null);
   const sygmef = useQuery(sygmefSettingsQuery());
   const ready = sygmef.data?.isSygmefReady ?? false;
   const yearId = picked || years.data?.currentYearId || '';
@@ -238,7 +240,7 @@ export function TeacherPayrollPage() {
           ))}
         </>
       )}
-      <GenerateDialog lineId={generating} onClose={() => setGenerating(null)} />
+      <GenerateDialog line={generating} onClose={() => setGenerating(null)} />
     </div>
   );
 }

@@ -13,8 +13,11 @@ import {
   getSygmefInvoiceOptions,
   getSygmefSettings,
   generatePayrollStatement,
+  generateSummerCoursePayroll,
   getPayrollLineDetails,
   getPayrollStatement,
+  getSummerCoursePayroll,
+  listSummerCoursePayrolls,
   listPayrollStatements,
   listPayrollTaxRemittances,
   listTeacherContracts,
@@ -32,6 +35,7 @@ import {
   updateTeacherContract,
   uploadLineInvoice,
 } from './payroll.service';
+import type { StatementKind } from './payroll.types';
 
 export const payrollKeys = {
   contracts: (schoolId: string) => ['teacher-contracts', schoolId] as const,
@@ -49,6 +53,13 @@ export const payrollKeys = {
   teacherStatements: (yearId: string) => ['teacher-payroll-statements', yearId] as const,
   allTeacherStatements: () => ['teacher-payroll-statements'] as const,
   teacherSummer: (yearId: string) => ['teacher-summer-course-payrolls', yearId] as const,
+  allTeacherSummer: () => ['teacher-summer-course-payrolls'] as const,
+  summerStatements: (schoolId: string) => ['summer-course-payrolls', schoolId] as const,
+  allSummerStatements: () => ['summer-course-payrolls'] as const,
+  summerStatement: (id: string) => ['summer-course-payroll', id] as const,
+  allSummerStatement: () => ['summer-course-payroll'] as const,
+  summerLineDetails: (lineId: string) => ['summer-payroll-line-details', lineId] as const,
+  allSummerLineDetails: () => ['summer-payroll-line-details'] as const,
   sygmefSettings: () => ['sygmef-settings'] as const,
   sygmefOptions: () => ['sygmef-invoice-options'] as const,
 };
@@ -65,8 +76,15 @@ export function payrollStatementsQuery(schoolId: string, yearId?: string) {
 export function payrollStatementQuery(id: string) {
   return queryOptions({ queryKey: payrollKeys.statement(id), queryFn: () => getPayrollStatement(id), ...fresh });
 }
-export function payrollLineDetailsQuery(lineId: string) {
-  return queryOptions({ queryKey: payrollKeys.lineDetails(lineId), queryFn: () => getPayrollLineDetails(lineId), ...fresh });
+export function payrollLineDetailsQuery(lineId: string, kind: StatementKind = 'monthly') {
+  const queryKey = kind === 'summer' ? payrollKeys.summerLineDetails(lineId) : payrollKeys.lineDetails(lineId);
+  return queryOptions({ queryKey, queryFn: () => getPayrollLineDetails(lineId, kind), ...fresh });
+}
+export function summerCoursePayrollsQuery(schoolId: string) {
+  return queryOptions({ queryKey: payrollKeys.summerStatements(schoolId), queryFn: () => listSummerCoursePayrolls(schoolId), ...fresh });
+}
+export function summerCoursePayrollQuery(id: string) {
+  return queryOptions({ queryKey: payrollKeys.summerStatement(id), queryFn: () => getSummerCoursePayroll(id), ...fresh });
 }
 export function payrollTaxRemittancesQuery(schoolId: string, yearId?: string) {
   return queryOptions({ queryKey: payrollKeys.remittances(schoolId, yearId), queryFn: () => listPayrollTaxRemittances(schoolId, yearId), ...fresh });
@@ -98,32 +116,44 @@ export function useContractAction(schoolId: string) {
   });
 }
 
-// Statements: every write refreshes the statements, the open statement and its lines' details.
+// Statements: every write refreshes the statements, the open statement and its lines' details (of its kind).
 const statementRefresh = () => [payrollKeys.allStatements(), payrollKeys.allStatement(), payrollKeys.allLineDetails(), payrollKeys.allRemittances()];
+const summerRefresh = () => [payrollKeys.allSummerStatements(), payrollKeys.allSummerStatement(), payrollKeys.allSummerLineDetails()];
+const refreshOf = (kind: StatementKind) => (kind === 'summer' ? summerRefresh : statementRefresh);
+
+export function useGenerateSummerPayroll(schoolId: string) {
+  return useWrite({ mutationFn: () => generateSummerCoursePayroll(schoolId), refresh: summerRefresh });
+}
 
 export function useGenerateStatement(schoolId: string) {
   return useWrite({ mutationFn: (month: number) => generatePayrollStatement(schoolId, month), refresh: statementRefresh });
 }
-export function useStatementStatus() {
+export function useStatementStatus(kind: StatementKind = 'monthly') {
   return useWrite({
-    mutationFn: ({ id, action, body }: { id: string; action: 'validate' | 'cancel'; body: Record<string, unknown> }) => changePayrollStatementStatus(id, action, body),
-    refresh: statementRefresh,
+    mutationFn: ({ id, action, body }: { id: string; action: 'validate' | 'cancel'; body: Record<string, unknown> }) => changePayrollStatementStatus(id, action, body, kind),
+    refresh: refreshOf(kind),
   });
 }
-export function useDeleteStatement() {
-  return useWrite({ mutationFn: (id: string) => deletePayrollStatement(id), refresh: () => [payrollKeys.allStatements()] });
-}
-export function useExcludeSession() {
+export function useDeleteStatement(kind: StatementKind = 'monthly') {
   return useWrite({
-    mutationFn: ({ lineId, ...body }: { lineId: string; sessionId: string; sessionType: string; reason: string }) => excludePayrollSession(lineId, body),
-    refresh: statementRefresh,
+    mutationFn: (id: string) => deletePayrollStatement(id, kind),
+    refresh: () => [kind === 'summer' ? payrollKeys.allSummerStatements() : payrollKeys.allStatements()],
   });
 }
-export function useRestoreSession() {
-  return useWrite({ mutationFn: (exclusionId: string) => restorePayrollSession(exclusionId), refresh: statementRefresh });
+export function useExcludeSession(kind: StatementKind = 'monthly') {
+  return useWrite({
+    mutationFn: ({ lineId, ...body }: { lineId: string; sessionId: string; sessionType: string; reason: string }) => excludePayrollSession(lineId, body, kind),
+    refresh: refreshOf(kind),
+  });
 }
-export function useTaxExemption() {
-  return useWrite({ mutationFn: ({ lineId, taxExempt }: { lineId: string; taxExempt: boolean }) => setPayrollLineTaxExemption(lineId, taxExempt), refresh: statementRefresh });
+export function useRestoreSession(kind: StatementKind = 'monthly') {
+  return useWrite({ mutationFn: (exclusionId: string) => restorePayrollSession(exclusionId, kind), refresh: refreshOf(kind) });
+}
+export function useTaxExemption(kind: StatementKind = 'monthly') {
+  return useWrite({
+    mutationFn: ({ lineId, taxExempt }: { lineId: string; taxExempt: boolean }) => setPayrollLineTaxExemption(lineId, taxExempt, kind),
+    refresh: refreshOf(kind),
+  });
 }
 export function useSetDeductions() {
   return useWrite({
@@ -131,17 +161,17 @@ export function useSetDeductions() {
     refresh: statementRefresh,
   });
 }
-export function useReviewInvoice() {
+export function useReviewInvoice(kind: StatementKind = 'monthly') {
   return useWrite({
-    mutationFn: ({ lineId, body }: { lineId: string; body: { action: 'accept' } | { action: 'reject'; reason: string } }) => reviewPayrollLineInvoice(lineId, body),
-    refresh: statementRefresh,
+    mutationFn: ({ lineId, body }: { lineId: string; body: { action: 'accept' } | { action: 'reject'; reason: string } }) => reviewPayrollLineInvoice(lineId, body, kind),
+    refresh: refreshOf(kind),
   });
 }
-export function useRecordPayment() {
-  return useWrite({ mutationFn: ({ lineId, form }: { lineId: string; form: FormData }) => recordPayrollLinePayment(lineId, form), refresh: statementRefresh });
+export function useRecordPayment(kind: StatementKind = 'monthly') {
+  return useWrite({ mutationFn: ({ lineId, form }: { lineId: string; form: FormData }) => recordPayrollLinePayment(lineId, form, kind), refresh: refreshOf(kind) });
 }
-export function useCancelPayment() {
-  return useWrite({ mutationFn: (paymentId: string) => cancelPayrollLinePayment(paymentId), refresh: statementRefresh });
+export function useCancelPayment(kind: StatementKind = 'monthly') {
+  return useWrite({ mutationFn: (paymentId: string) => cancelPayrollLinePayment(paymentId, kind), refresh: refreshOf(kind) });
 }
 export function usePayRemittance() {
   return useWrite({ mutationFn: ({ statementId, form }: { statementId: string; form: FormData }) => payPayrollTaxRemittance(statementId, form), refresh: statementRefresh });
@@ -149,8 +179,10 @@ export function usePayRemittance() {
 export function useCancelRemittance() {
   return useWrite({ mutationFn: (remittanceId: string) => cancelPayrollTaxRemittance(remittanceId), refresh: statementRefresh });
 }
-export function useUploadInvoice() {
-  return useWrite({ mutationFn: ({ lineId, file }: { lineId: string; file: File }) => uploadLineInvoice(lineId, file), refresh: () => [payrollKeys.allTeacherStatements()] });
+// The teacher's invoices: each refreshes the list its line belongs to.
+const teacherListOf = (kind: StatementKind) => () => [kind === 'summer' ? payrollKeys.allTeacherSummer() : payrollKeys.allTeacherStatements()];
+export function useUploadInvoice(kind: StatementKind = 'monthly') {
+  return useWrite({ mutationFn: ({ lineId, file }: { lineId: string; file: File }) => uploadLineInvoice(lineId, file, kind), refresh: teacherListOf(kind) });
 }
 
 export function sygmefSettingsQuery() {
@@ -162,9 +194,9 @@ export function sygmefInvoiceOptionsQuery(enabled: boolean) {
 export function useSaveSygmefSettings() {
   return useWrite({ mutationFn: (body: Record<string, unknown>) => updateSygmefSettings(body), refresh: () => [payrollKeys.sygmefSettings()] });
 }
-export function useGenerateInvoice() {
+export function useGenerateInvoice(kind: StatementKind = 'monthly') {
   return useWrite({
-    mutationFn: ({ lineId, ...options }: { lineId: string; taxGroup: string; paymentType: string }) => generateLineInvoice(lineId, options),
-    refresh: () => [payrollKeys.allTeacherStatements()],
+    mutationFn: ({ lineId, ...options }: { lineId: string; taxGroup: string; paymentType: string }) => generateLineInvoice(lineId, options, kind),
+    refresh: teacherListOf(kind),
   });
 }

@@ -5,6 +5,9 @@ import type {
   PayrollStatement,
   PayrollStatementSummary,
   PayrollYear,
+  StatementKind,
+  SummerCoursePayroll,
+  SummerCoursePayrollSummary,
   SygmefInvoiceOptions,
   TaxRemittanceOverview,
   TeacherSygmefSettings,
@@ -14,6 +17,22 @@ import type {
 
 const id = encodeURIComponent;
 type Message = { message?: string };
+
+/** Monthly and summer-course statements share their operations; each kind has its own paths. */
+const PATHS: Record<StatementKind, { statement: string; line: string; payment: string; exclusion: string }> = {
+  monthly: {
+    statement: '/api/payroll-statements',
+    line: '/api/payroll-statement-lines',
+    payment: '/api/payroll-line-payments',
+    exclusion: '/api/payroll-session-exclusions',
+  },
+  summer: {
+    statement: '/api/summer-course-payrolls',
+    line: '/api/summer-course-payroll-lines',
+    payment: '/api/summer-course-payroll-payments',
+    exclusion: '/api/summer-course-payroll-session-exclusions',
+  },
+};
 
 // Teacher contracts.
 export function listTeacherContracts(schoolId: string, yearId?: string): Promise<{ items: TeacherContract[]; year?: { label: string } }> {
@@ -45,35 +64,48 @@ export function getPayrollStatement(statementId: string): Promise<PayrollStateme
 export function generatePayrollStatement(schoolId: string, month: number): Promise<Message> {
   return apiClient.post(`/api/schools/${id(schoolId)}/payroll-statements/generate`, { month }, { offlineDescription: "Génération d'un état de salaire" });
 }
-export function changePayrollStatementStatus(statementId: string, action: 'validate' | 'cancel', body: Record<string, unknown>): Promise<Message> {
-  return apiClient.patch(`/api/payroll-statements/${id(statementId)}/${action}`, body, { offlineDescription: "Changement d'état d'un état de salaire" });
+export function changePayrollStatementStatus(statementId: string, action: 'validate' | 'cancel', body: Record<string, unknown>, kind: StatementKind = 'monthly'): Promise<Message> {
+  return apiClient.patch(`${PATHS[kind].statement}/${id(statementId)}/${action}`, body, { offlineDescription: "Changement d'état d'un état de salaire" });
 }
-export function deletePayrollStatement(statementId: string): Promise<Message> {
-  return apiClient.delete(`/api/payroll-statements/${id(statementId)}`, { offlineDescription: "Suppression d'un état de salaire" });
+export function deletePayrollStatement(statementId: string, kind: StatementKind = 'monthly'): Promise<Message> {
+  return apiClient.delete(`${PATHS[kind].statement}/${id(statementId)}`, { offlineDescription: "Suppression d'un état de salaire" });
 }
-export function getPayrollLineDetails(lineId: string): Promise<PayrollLineDetails> {
-  return apiClient.get(`/api/payroll-statement-lines/${id(lineId)}/details`);
+export function getPayrollLineDetails(lineId: string, kind: StatementKind = 'monthly'): Promise<PayrollLineDetails> {
+  return apiClient.get(`${PATHS[kind].line}/${id(lineId)}/details`);
 }
-export function recordPayrollLinePayment(lineId: string, form: FormData): Promise<Message> {
-  return apiClient.post(`/api/payroll-statement-lines/${id(lineId)}/payments`, form);
+export function recordPayrollLinePayment(lineId: string, form: FormData, kind: StatementKind = 'monthly'): Promise<Message> {
+  return apiClient.post(`${PATHS[kind].line}/${id(lineId)}/payments`, form);
 }
-export function cancelPayrollLinePayment(paymentId: string): Promise<Message> {
-  return apiClient.patch(`/api/payroll-line-payments/${id(paymentId)}/cancel`, undefined, { offlineDescription: "Annulation d'un paiement" });
+export function cancelPayrollLinePayment(paymentId: string, kind: StatementKind = 'monthly'): Promise<Message> {
+  return apiClient.patch(`${PATHS[kind].payment}/${id(paymentId)}/cancel`, undefined, { offlineDescription: "Annulation d'un paiement" });
 }
-export function excludePayrollSession(lineId: string, body: { sessionId: string; sessionType: string; reason: string }): Promise<Message> {
-  return apiClient.post(`/api/payroll-statement-lines/${id(lineId)}/exclude-session`, body, { offlineDescription: "Exclusion d'une séance" });
+/** A summer exclusion names the session alone: its sessions are all class sessions. */
+export function excludePayrollSession(lineId: string, body: { sessionId: string; sessionType: string; reason: string }, kind: StatementKind = 'monthly'): Promise<Message> {
+  const sent = kind === 'summer' ? { sessionId: body.sessionId, reason: body.reason } : body;
+  return apiClient.post(`${PATHS[kind].line}/${id(lineId)}/exclude-session`, sent, { offlineDescription: "Exclusion d'une séance" });
 }
-export function restorePayrollSession(exclusionId: string): Promise<Message> {
-  return apiClient.delete(`/api/payroll-session-exclusions/${id(exclusionId)}`, { offlineDescription: "Réintégration d'une séance" });
+export function restorePayrollSession(exclusionId: string, kind: StatementKind = 'monthly'): Promise<Message> {
+  return apiClient.delete(`${PATHS[kind].exclusion}/${id(exclusionId)}`, { offlineDescription: "Réintégration d'une séance" });
 }
-export function setPayrollLineTaxExemption(lineId: string, taxExempt: boolean): Promise<Message> {
-  return apiClient.patch(`/api/payroll-statement-lines/${id(lineId)}/tax-exemption`, { taxExempt }, { offlineDescription: 'Exemption de retenue' });
+export function setPayrollLineTaxExemption(lineId: string, taxExempt: boolean, kind: StatementKind = 'monthly'): Promise<Message> {
+  return apiClient.patch(`${PATHS[kind].line}/${id(lineId)}/tax-exemption`, { taxExempt }, { offlineDescription: 'Exemption de retenue' });
 }
 export function setPayrollLineDeductions(lineId: string, deductions: { sourceId: string; amount: number }[]): Promise<Message> {
   return apiClient.patch(`/api/payroll-statement-lines/${id(lineId)}/deductions`, { deductions }, { offlineDescription: 'Ajustement des déductions' });
 }
-export function reviewPayrollLineInvoice(lineId: string, body: { action: 'accept' } | { action: 'reject'; reason: string }): Promise<Message> {
-  return apiClient.patch(`/api/payroll-statement-lines/${id(lineId)}/invoice/review`, body, { offlineDescription: "Vérification d'une facture" });
+export function reviewPayrollLineInvoice(lineId: string, body: { action: 'accept' } | { action: 'reject'; reason: string }, kind: StatementKind = 'monthly'): Promise<Message> {
+  return apiClient.patch(`${PATHS[kind].line}/${id(lineId)}/invoice/review`, body, { offlineDescription: "Vérification d'une facture" });
+}
+
+// Summer-course statements (one per summer period); their other operations take the kind 'summer'.
+export function listSummerCoursePayrolls(schoolId: string): Promise<{ items: SummerCoursePayrollSummary[] }> {
+  return apiClient.get(`/api/schools/${id(schoolId)}/summer-course-payrolls`);
+}
+export function getSummerCoursePayroll(statementId: string): Promise<SummerCoursePayroll> {
+  return apiClient.get(`/api/summer-course-payrolls/${id(statementId)}`);
+}
+export function generateSummerCoursePayroll(schoolId: string): Promise<Message> {
+  return apiClient.post(`/api/schools/${id(schoolId)}/summer-course-payroll/generate`, {}, { offlineDescription: "Génération de l'état de salaire vacances" });
 }
 
 // Tax remittances.
@@ -97,10 +129,10 @@ export function listTeacherPayrollStatements(yearId?: string): Promise<{ items: 
 export function listTeacherSummerCoursePayrolls(yearId?: string): Promise<{ items: TeacherPayItem[] }> {
   return apiClient.get(`/api/teacher/summer-course-payrolls${listQuery({ yearId })}`);
 }
-export function uploadLineInvoice(lineId: string, file: File): Promise<Message> {
+export function uploadLineInvoice(lineId: string, file: File, kind: StatementKind = 'monthly'): Promise<Message> {
   const form = new FormData();
   form.append('invoice', file);
-  return apiClient.post(`/api/payroll-statement-lines/${id(lineId)}/invoice`, form);
+  return apiClient.post(`${PATHS[kind].line}/${id(lineId)}/invoice`, form);
 }
 
 // Standardised electronic invoices.
@@ -119,6 +151,6 @@ export function updateSygmefSettings(body: Record<string, unknown>): Promise<Mes
 export function getSygmefInvoiceOptions(): Promise<SygmefInvoiceOptions> {
   return apiClient.get('/api/teacher/sygmef-invoice-options');
 }
-export function generateLineInvoice(lineId: string, options: { taxGroup: string; paymentType: string }): Promise<Message> {
-  return apiClient.post(`/api/payroll-statement-lines/${id(lineId)}/invoice/generate`, options, { offlineDescription: "Génération d'une facture normalisée" });
+export function generateLineInvoice(lineId: string, options: { taxGroup: string; paymentType: string }, kind: StatementKind = 'monthly'): Promise<Message> {
+  return apiClient.post(`${PATHS[kind].line}/${id(lineId)}/invoice/generate`, options, { offlineDescription: "Génération d'une facture normalisée" });
 }

@@ -17,6 +17,9 @@ export interface TeacherContract {
   notes: string | null;
 }
 
+/** Monthly pay statements, or summer-course ones (one per summer period). */
+export type StatementKind = 'monthly' | 'summer';
+
 export type PayrollStatementStatus = 'draft' | 'validated' | 'in_progress' | 'paid' | 'cancelled';
 export type InvoiceStatus = 'pending' | 'accepted' | 'rejected';
 
@@ -114,7 +117,9 @@ export interface PayrollLinePayment {
 }
 
 export interface PayrollLineDetails {
-  statementStatus: PayrollStatementStatus;
+  /** `payrollStatus` on summer lines. */
+  statementStatus?: PayrollStatementStatus;
+  payrollStatus?: PayrollStatementStatus;
   totalHours: number;
   totalAmount: number;
   excludedAmount: number;
@@ -186,4 +191,30 @@ export interface TeacherSygmefSettings {
 export interface SygmefInvoiceOptions {
   taxGroups?: Record<string, number>;
   paymentTypes?: { type: string; description: string }[];
+}
+
+/** A summer-course statement's line: always an hourly teacher's, without bonuses nor deductions. */
+export type SummerCoursePayrollLine = Pick<
+  PayrollStatementLine,
+  'id' | 'teacher' | 'totalHours' | 'finalAmount' | 'taxExempt' | 'taxAmount' | 'netAmount' | 'paidAmount' | 'remainingAmount' | 'isFullyPaid' | 'hasInvoice' | 'invoiceFile' | 'invoiceStatus'
+> & { invoiceRejectionReason?: string | null };
+
+export interface SummerCoursePayrollSummary {
+  id: string;
+  periodLabel: string;
+  yearLabel?: string;
+  status: PayrollStatementStatus;
+  statusLabel: string;
+  teacherCount: number;
+  totalAmount: number;
+}
+
+export interface SummerCoursePayroll extends SummerCoursePayrollSummary {
+  totalTaxAmount: number;
+  taxRate: string;
+  validatedBy: string | null;
+  validatedAt: string | null;
+  cancelledBy: string | null;
+  cancelledAt: string | null;
+  lines: SummerCoursePayrollLine[];
 }

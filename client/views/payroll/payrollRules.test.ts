@@ -1,5 +1,5 @@
 import { describe, expect, it } from 'vitest';
-import { beneficiaryCount, contractSalary, invoiceNeeded, lineAction, paidPercent, payMoney, paymentAllowed } from './payrollRules';
+import { contractSalary, invoiceNeeded, lineAction, paidPercent, payMoney, paymentAllowed, summerInvoiceState } from './payrollRules';
 import type { PayrollStatementLine, TeacherPayItem } from './payroll.types';
 
 const line = (over: Partial<PayrollStatementLine>): PayrollStatementLine => ({
@@ -25,12 +25,6 @@ describe('payroll rules', () => {
       ['validated', { beneficiary: { name: 'T', type: 'teacher' } }, 'not-submitted'],
     ];
     for (const [status, over, expected] of cases) expect(lineAction(status, line(over))).toBe(expected);
-  });
-
-  it('counts the persons of a statement whatever they are', () => {
-    expect(beneficiaryCount(1)).toBe('1 bénéficiaire');
-    expect(beneficiaryCount(3)).toBe('3 bénéficiaires');
-    expect(beneficiaryCount(0)).toBe('0 bénéficiaire');
   });
 
   it('bounds a payment by what remains and reads leading digits', () => {
@@ -60,5 +54,14 @@ describe('payroll rules', () => {
     expect(invoiceNeeded(item({ hasInvoice: true, invoiceStatus: 'rejected', isFullyPaid: true }))).toBe(false);
     expect(invoiceNeeded(item({ status: 'paid' }))).toBe(false);
     expect(invoiceNeeded(item({ hasInvoice: true, invoiceStatus: 'pending' }))).toBe(false);
+    // The summer card's invoice state, first matching case.
+    const summerCases: [Partial<TeacherPayItem>, string | null][] = [
+      [{ hasInvoice: true, invoiceFile: 'f.pdf', invoiceStatus: 'accepted' }, 'Facture'],
+      [{ hasInvoice: true, invoiceFile: 'f.pdf', invoiceStatus: 'pending' }, 'En attente'],
+      [{ hasInvoice: true, invoiceFile: 'f.pdf', invoiceStatus: 'rejected' }, 'Rejetée'],
+      [{}, 'Facture requise'],
+      [{ status: 'paid' }, null],
+    ];
+    for (const [over, expected] of summerCases) expect(summerInvoiceState(item(over))).toBe(expected);
   });
 });

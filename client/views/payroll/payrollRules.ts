@@ -2,6 +2,9 @@ import { formatAmount } from '@/shared/format';
 import type { BadgeVariant } from '@/shared/ui';
 import type { PayrollStatementLine, PayrollStatementStatus, TeacherContract, TeacherPayItem } from './payroll.types';
 
+/** What the actions ladder of a line reads. */
+type LineInvoice = Pick<PayrollStatementLine, 'isFullyPaid' | 'hasInvoice' | 'invoiceFile' | 'invoiceStatus'>;
+
 /** Pay screens: an amount that is absent or 0 reads "—", otherwise "150 000 F". */
 export function payMoney(value: number | null | undefined): string {
   return !value ? '—' : formatAmount(value);
@@ -52,13 +55,9 @@ export type LineAction = 'paid' | 'pay' | 'view-invoice' | 'rejected' | 'not-sub
 /** An employee of the HR payroll, not a teacher: he submits no invoice and is paid on his salary alone. */
 export const isEmployeeLine = (line: Pick<PayrollStatementLine, 'beneficiary'>) => line.beneficiary?.type === 'employee';
 
-/** "1 bénéficiaire", "3 bénéficiaires": a statement's lines are teachers and employees alike. */
-export function beneficiaryCount(n: number): string {
-  return `${n} bénéficiaire${n > 1 ? 's' : ''}`;
-}
 
 /** The actions cell of a line, first matching case. */
-export function lineAction(status: PayrollStatementStatus, line: PayrollStatementLine): LineAction {
+export function lineAction(status: PayrollStatementStatus, line: LineInvoice): LineAction {
   if (line.isFullyPaid) return 'paid';
   if (payable(status)) {
     if (line.invoiceStatus === 'accepted' || isEmployeeLine(line)) return 'pay';
@@ -97,4 +96,13 @@ export function monthlyInvoiceState(item: TeacherPayItem): string | null {
   if (item.invoiceStatus === 'rejected') return 'Rejetée';
   if (invoiceNeeded(item)) return 'Facture requise';
   return null;
+}
+
+/** The invoice state of a summer card, or null: "Facture" and "En attente" come with the file's link. */
+export function summerInvoiceState(item: TeacherPayItem): string | null {
+  if (item.invoiceStatus === 'accepted') return 'Facture';
+  if (item.invoiceStatus === 'pending') return 'En attente';
+  if (item.invoiceStatus === 'rejected') return 'Rejetée';
+  if (invoiceNeeded(item)) return 'Facture requise';
+  return item.invoiceFile ? 'Facture' : null;
 }

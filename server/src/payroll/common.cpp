@@ -8,9 +8,18 @@ namespace norbela::payroll {
 namespace {
 
 constexpr const char* kUserName = "SELECT firstname, lastname FROM users WHERE id = $1";
-constexpr const char* kStatementSchool = "SELECT school_id FROM payroll_statements WHERE id = $1";
+// Monthly and summer statements answer on their own paths: each lookup knows one kind only, so that
+// an id of the other kind is an unknown record.
+constexpr const char* kStatementSchool =
+    "SELECT school_id FROM payroll_statements WHERE id = $1 AND summer_period_id IS NULL";
+constexpr const char* kSummerStatementSchool =
+    "SELECT school_id FROM payroll_statements WHERE id = $1 AND summer_period_id IS NOT NULL";
 constexpr const char* kLineSchool =
-    "SELECT s.school_id FROM payroll_lines l JOIN payroll_statements s ON s.id = l.statement_id WHERE l.id = $1";
+    "SELECT s.school_id FROM payroll_lines l JOIN payroll_statements s ON s.id = l.statement_id WHERE l.id = $1 "
+    "AND s.summer_period_id IS NULL";
+constexpr const char* kSummerLineSchool =
+    "SELECT s.school_id FROM payroll_lines l JOIN payroll_statements s ON s.id = l.statement_id WHERE l.id = $1 "
+    "AND s.summer_period_id IS NOT NULL";
 // What a line's amounts are computed from, in one read: its base, the sums of its sessions (amounts,
 // minutes, excluded amounts) and of its deductions.
 constexpr const char* kLineBase =
@@ -54,6 +63,7 @@ std::string rateText(std::int64_t h) {
 }
 
 std::string monthLabel(int year, int month) {
+    if (month < 1 || month > 12) return std::to_string(year);  // a summer statement has no month
     return std::string(kMonths[(month - 1) % 12]) + " " + std::to_string(year);
 }
 
@@ -117,6 +127,12 @@ std::optional<std::int64_t> schoolOfStatement(store::Connection& db, std::int64_
 }
 std::optional<std::int64_t> schoolOfLine(store::Connection& db, std::int64_t id) {
     return access::schoolOfRecord(db, kLineSchool, id);
+}
+std::optional<std::int64_t> schoolOfSummerStatement(store::Connection& db, std::int64_t id) {
+    return access::schoolOfRecord(db, kSummerStatementSchool, id);
+}
+std::optional<std::int64_t> schoolOfSummerLine(store::Connection& db, std::int64_t id) {
+    return access::schoolOfRecord(db, kSummerLineSchool, id);
 }
 
 void requireDraft(const std::string& status) {

@@ -37,9 +37,10 @@ constexpr const char* kInsertProfile =
     "INSERT INTO teacher_profiles (user_id, ifu, updated_at) VALUES ($1, $2, $3)";
 constexpr const char* kLine =
     "SELECT l.id, s.status, l.invoice_status, l.invoice_generated, m.user_id, s.school_id, sc.name, s.year, s.month, "
-    "u.firstname, u.lastname FROM payroll_lines l JOIN payroll_statements s ON s.id = l.statement_id "
+    "u.firstname, u.lastname, s.summer_period_id, p.start_date, p.end_date FROM payroll_lines l "
+    "JOIN payroll_statements s ON s.id = l.statement_id "
     "JOIN memberships m ON m.id = l.membership_id JOIN users u ON u.id = m.user_id JOIN schools sc ON sc.id = s.school_id "
-    "WHERE l.id = $1";
+    "LEFT JOIN summer_course_periods p ON p.id = s.summer_period_id WHERE l.id = $1";
 constexpr const char* kSetInvoice =
     "UPDATE payroll_lines SET invoice_file = $2, invoice_status = 'pending', invoice_rejection_reason = NULL, "
     "invoice_generated = 1 WHERE id = $1 AND invoice_generated = 0 "
@@ -197,9 +198,10 @@ PlatformInvoice platformInvoice(const std::string& dataDir, const std::string& t
     throw ApiError(503, "La plateforme de facturation normalisée n'est pas disponible sur ce serveur.");
 }
 
-http::Response generateInvoice(http::Context& ctx) {
+// Monthly and summer lines each have their own path; the invoice names the month or the summer period.
+http::Response generateInvoice(http::Context& ctx, bool summer) {
     auto line = ctx.db.one(kLine, {ctx.idParam("id")});
-    if (!line) throw notFound("Ligne d'état de salaire introuvable.");
+    if (!line || line->isNull(11) == summer) throw notFound("Ligne d'état de salaire introuvable.");
     if (line->integer(4) != ctx.userId()) throw forbidden("Cette ligne de salaire ne vous concerne pas.");
     access::requireSchoolRoles(ctx, line->integer(5), access::TeacherRoles);
     auto status = line->text(1);
@@ -227,7 +229,8 @@ http::Response generateInvoice(http::Context& ctx) {
     auto money = lineMoney(ctx.db, line->integer(0));
     r.teacher = json::trim(line->text(9) + " " + line->text(10));
     r.school = line->text(6);
-    r.period = monthLabel(static_cast<int>(line->integer(7)), static_cast<int>(line->integer(8)));
+    r.period = summer ? summerPeriodLabel(line->text(12), line->text(13))
+                      : monthLabel(static_cast<int>(line->integer(7)), static_cast<int>(line->integer(8)));
     r.ifu = *t.ifu;
     r.rccm = t.rccm.value_or("");
     r.nim = t.nim.value_or("");
@@ -250,7 +253,14 @@ void registerEinvoicingRoutes(http::Router& r) {
     r.patch("/api/teacher/sygmef-settings", own, saveSettings);
     r.get("/api/teacher/sygmef-invoice-options", own, invoiceOptions);
     r.post("/api/payroll-statement-lines/{id}/invoice/generate",
-           http::fusedRoles(access::TeacherRoles, "the line's own teacher, in the line's school"), generateInvoice);
+           http::fusedRoles(access::TeacherRoles, "the line's own teacher, in the line's school"),
+           [](http::Context& c) { return generateInvoice(c, false); });
+}
+
+void registerSummerEinvoicingRoutes(http::Router& r) {
+    r.post("/api/summer-course-payroll-lines/{id}/invoice/generate",
+           http::fusedRoles(access::TeacherRoles, "the line's own teacher, in the line's school"),
+           [](http::Context& c) { return generateInvoice(c, true); });
 }
 
 }  // namespace norbela::payroll

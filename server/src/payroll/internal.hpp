@@ -8,6 +8,7 @@
 #include "auth/access.hpp"
 #include "common/json.hpp"
 #include "http/context.hpp"
+#include "http/router.hpp"
 #include "http/uploads.hpp"
 #include "store/store.hpp"
 
@@ -44,9 +45,21 @@ std::string userName(store::Connection& db, std::optional<std::int64_t> userId);
 // Stored attachment names (one per line) -> JSON list.
 json::array attachmentList(const std::string& stored);
 
-// The school of a line, statement, payment, exclusion (access rules).
+// The school of a line, statement, payment, exclusion (access rules). Monthly and summer statements
+// are one table; each lookup finds its own kind only (the other kind's ids are unknown: 404).
 std::optional<std::int64_t> schoolOfStatement(store::Connection& db, std::int64_t id);
 std::optional<std::int64_t> schoolOfLine(store::Connection& db, std::int64_t id);
+std::optional<std::int64_t> schoolOfSummerStatement(store::Connection& db, std::int64_t id);
+std::optional<std::int64_t> schoolOfSummerLine(store::Connection& db, std::int64_t id);
+
+// Summer-course pay statements (summer.cpp) reuse the monthly handlers on their own paths: the lines,
+// their payments and exclusions (lines.cpp), the status changes (statements.cpp), the standardised
+// invoice (einvoicing.cpp).
+void registerSummerLineRoutes(http::Router& r);
+void registerSummerStatementStatusRoutes(http::Router& r);
+void registerSummerEinvoicingRoutes(http::Router& r);
+// "Vacances du 06/07/2027 au 21/08/2027": the label of a summer period from its dates.
+std::string summerPeriodLabel(const std::string& startDate, const std::string& endDate);
 
 // Refuses (409) a change to a statement that is no longer a draft.
 void requireDraft(const std::string& status);

@@ -14,7 +14,7 @@ namespace {
 constexpr const char* kLine =
     "SELECT l.id, l.statement_id, s.status, l.contract_type, l.total_minutes, l.gross_amount, l.excluded_amount, "
     "l.tax_exempt, COALESCE(l.tax_rate_hundredths, s.tax_rate_hundredths), l.invoice_status, l.membership_id, m.user_id, "
-    "s.school_id FROM payroll_lines l JOIN payroll_statements s ON s.id = l.statement_id "
+    "s.school_id, s.summer_period_id FROM payroll_lines l JOIN payroll_statements s ON s.id = l.statement_id "
     "LEFT JOIN memberships m ON m.id = l.membership_id WHERE l.id = $1";
 constexpr const char* kLockLine = "SELECT id FROM payroll_lines WHERE id = $1";
 constexpr const char* kSessions =
@@ -35,7 +35,9 @@ constexpr const char* kExclusion =
     "WHERE x.id = $1";
 constexpr const char* kExclusionSchool =
     "SELECT s.school_id FROM payroll_session_exclusions x JOIN payroll_line_sessions ls ON ls.id = x.line_session_id "
-    "JOIN payroll_lines l ON l.id = ls.line_id JOIN payroll_statements s ON s.id = l.statement_id WHERE x.id = $1";
+    "JOIN payroll_lines l ON l.id = ls.line_id JOIN payroll_statements s ON s.id = l.statement_id WHERE x.id = $1 AND ";
+const std::string kMonthlyExclusionSchool = std::string(kExclusionSchool) + "s.summer_period_id IS NULL";
+const std::string kSummerExclusionSchool = std::string(kExclusionSchool) + "s.summer_period_id IS NOT NULL";
 constexpr const char* kRestore = "DELETE FROM payroll_session_exclusions WHERE id = $1";
 constexpr const char* kSetExempt = "UPDATE payroll_lines SET tax_exempt = $2 WHERE id = $1";
 constexpr const char* kLineDeductions = "SELECT source_id, amount FROM payroll_line_deductions WHERE line_id = $1";
@@ -57,7 +59,9 @@ constexpr const char* kPayment =
     "JOIN payroll_lines l ON l.id = p.line_id JOIN payroll_statements s ON s.id = l.statement_id WHERE p.id = $1";
 constexpr const char* kPaymentSchool =
     "SELECT s.school_id FROM payroll_line_payments p JOIN payroll_lines l ON l.id = p.line_id "
-    "JOIN payroll_statements s ON s.id = l.statement_id WHERE p.id = $1";
+    "JOIN payroll_statements s ON s.id = l.statement_id WHERE p.id = $1 AND ";
+const std::string kMonthlyPaymentSchool = std::string(kPaymentSchool) + "s.summer_period_id IS NULL";
+const std::string kSummerPaymentSchool = std::string(kPaymentSchool) + "s.summer_period_id IS NOT NULL";
 constexpr const char* kCancelPayment =
     "UPDATE payroll_line_payments SET cancelled = 1, cancelled_by = $2, cancelled_at = $3 WHERE id = $1 AND cancelled = 0";
 constexpr const char* kSetInvoice =
@@ -68,6 +72,7 @@ struct Line {
     std::int64_t id = 0, statementId = 0, membershipId = 0, userId = 0, schoolId = 0;
     std::string status, contractType;
     std::optional<std::string> invoiceStatus;
+    bool summer = false;  // a line of a summer-course statement
 };
 
 Line loadLine(store::Connection& db, std::int64_t id) {
@@ -82,10 +87,12 @@ Line loadLine(store::Connection& db, std::int64_t id) {
     l.membershipId = r->optInteger(10).value_or(0);  // 0: an employee's line
     l.userId = r->optInteger(11).value_or(0);
     l.schoolId = r->integer(12);
+    l.summer = !r->isNull(13);
     return l;
 }
 
-http::Response lineDetails(http::Context& ctx) {
+// The summer screens name the statement's status `payrollStatus`, the monthly ones `statementStatus`.
+http::Response lineDetails(http::Context& ctx, const char* statusField) {
     auto id = ctx.idParam("id");
     auto r = ctx.db.one(kLine, {id});
     if (!r) throw notFound("Ligne d'état de salaire introuvable.");
@@ -125,7 +132,7 @@ http::Response lineDetails(http::Context& ctx) {
             {"cancelledBy", p.isNull(7) ? json::value(nullptr) : json::value(userName(ctx.db, p.integer(7)))}});
     }
     return http::ok(json::object{{"id", json::id(id)},
-                                 {"statementStatus", r->text(2)},
+                                 {statusField, r->text(2)},
                                  {"contractType", r->text(3)},
                                  {"totalHours", hoursValue(r->integer(4))},
                                  {"totalAmount", money.gross},
@@ -320,9 +327,11 @@ http::Response cancelPayment(http::Context& ctx) {
     return http::ok(json::object{{"message", "Paiement annulé."}});
 }
 
-// The teacher sends the invoice of his own line (a file he made), while one is needed.
-http::Response uploadInvoice(http::Context& ctx) {
+// The teacher sends the invoice of his own line (a file he made), while one is needed. Monthly and
+// summer lines each have their own path.
+http::Response uploadInvoice(http::Context& ctx, bool summer) {
     auto line = loadLine(ctx.db, ctx.idParam("id"));
+    if (line.summer != summer) throw notFound("Ligne d'état de salaire introuvable.");
     if (line.userId != ctx.userId()) throw forbidden("Cette ligne de salaire ne vous concerne pas.");
     access::requireSchoolRoles(ctx, line.schoolId, access::TeacherRoles);
     if (line.status != "validated" && line.status != "in_progress")
@@ -344,10 +353,16 @@ http::Response uploadInvoice(http::Context& ctx) {
 }
 
 std::optional<std::int64_t> schoolOfExclusion(store::Connection& db, std::int64_t id) {
-    return access::schoolOfRecord(db, kExclusionSchool, id);
+    return access::schoolOfRecord(db, kMonthlyExclusionSchool.c_str(), id);
 }
 std::optional<std::int64_t> schoolOfPayment(store::Connection& db, std::int64_t id) {
-    return access::schoolOfRecord(db, kPaymentSchool, id);
+    return access::schoolOfRecord(db, kMonthlyPaymentSchool.c_str(), id);
+}
+std::optional<std::int64_t> schoolOfSummerExclusion(store::Connection& db, std::int64_t id) {
+    return access::schoolOfRecord(db, kSummerExclusionSchool.c_str(), id);
+}
+std::optional<std::int64_t> schoolOfSummerPayment(store::Connection& db, std::int64_t id) {
+    return access::schoolOfRecord(db, kSummerPaymentSchool.c_str(), id);
 }
 
 }  // namespace
@@ -355,7 +370,7 @@ std::optional<std::int64_t> schoolOfPayment(store::Connection& db, std::int64_t 
 void registerLineRoutes(http::Router& r) {
     const auto line = http::recordRoles("id", schoolOfLine, "Ligne d'état de salaire introuvable.", PayrollRoles);
     const http::RouteOptions files{.bodyLimit = 26u << 20};
-    r.get("/api/payroll-statement-lines/{id}/details", line, lineDetails);
+    r.get("/api/payroll-statement-lines/{id}/details", line, [](http::Context& c) { return lineDetails(c, "statementStatus"); });
     r.post("/api/payroll-statement-lines/{id}/exclude-session", line, excludeSession);
     r.del("/api/payroll-session-exclusions/{id}",
           http::recordRoles("id", schoolOfExclusion, "Exclusion introuvable.", PayrollRoles), restoreSession);
@@ -366,7 +381,27 @@ void registerLineRoutes(http::Router& r) {
     r.patch("/api/payroll-line-payments/{id}/cancel",
             http::recordRoles("id", schoolOfPayment, "Paiement introuvable.", PayrollRoles), cancelPayment);
     r.post("/api/payroll-statement-lines/{id}/invoice",
-           http::fusedRoles(access::TeacherRoles, "the line's own teacher, in the line's school"), uploadInvoice, files);
+           http::fusedRoles(access::TeacherRoles, "the line's own teacher, in the line's school"),
+           [](http::Context& c) { return uploadInvoice(c, false); }, files);
+}
+
+// The lines of summer-course statements: every line is an hourly teacher's, without deductions; the
+// exclusion names the session alone (its type is always a class session).
+void registerSummerLineRoutes(http::Router& r) {
+    const auto line = http::recordRoles("id", schoolOfSummerLine, "Ligne de salaire vacances introuvable.", PayrollRoles);
+    const http::RouteOptions files{.bodyLimit = 26u << 20};
+    r.get("/api/summer-course-payroll-lines/{id}/details", line, [](http::Context& c) { return lineDetails(c, "payrollStatus"); });
+    r.post("/api/summer-course-payroll-lines/{id}/exclude-session", line, excludeSession);
+    r.del("/api/summer-course-payroll-session-exclusions/{id}",
+          http::recordRoles("id", schoolOfSummerExclusion, "Exclusion introuvable.", PayrollRoles), restoreSession);
+    r.patch("/api/summer-course-payroll-lines/{id}/tax-exemption", line, setTaxExemption);
+    r.patch("/api/summer-course-payroll-lines/{id}/invoice/review", line, reviewInvoice);
+    r.post("/api/summer-course-payroll-lines/{id}/payments", line, recordPayment, files);
+    r.patch("/api/summer-course-payroll-payments/{id}/cancel",
+            http::recordRoles("id", schoolOfSummerPayment, "Paiement introuvable.", PayrollRoles), cancelPayment);
+    r.post("/api/summer-course-payroll-lines/{id}/invoice",
+           http::fusedRoles(access::TeacherRoles, "the line's own teacher, in the line's school"),
+           [](http::Context& c) { return uploadInvoice(c, true); }, files);
 }
 
 }  // namespace norbela::payroll

@@ -108,7 +108,8 @@ constexpr const char* kList =
     "SELECT s.id, s.year, s.month, s.status, (SELECT COUNT(*) FROM payroll_lines l WHERE l.statement_id = s.id), "
     "(SELECT COALESCE(SUM(l.gross_amount - l.excluded_amount + l.bonus_amount), 0) FROM payroll_lines l "
     "WHERE l.statement_id = s.id) "
-    "FROM payroll_statements s WHERE s.school_id = $1 AND s.academic_year_id = $2 ORDER BY s.year DESC, s.month DESC, s.id DESC";
+    "FROM payroll_statements s WHERE s.school_id = $1 AND s.academic_year_id = $2 AND s.summer_period_id IS NULL "
+    "ORDER BY s.year DESC, s.month DESC, s.id DESC";
 constexpr const char* kStatement =
     "SELECT id, year, month, status, tax_rate_hundredths, validated_at, validated_by, cancelled_at, cancelled_by, "
     "cancel_notes, school_id FROM payroll_statements WHERE id = $1";
@@ -504,6 +505,15 @@ void registerStatementRoutes(http::Router& r) {
     r.patch("/api/payroll-statements/{id}/validate", statement, validateStatement);
     r.patch("/api/payroll-statements/{id}/cancel", statement, cancelStatement);
     r.del("/api/payroll-statements/{id}", statement, deleteStatement);
+}
+
+// A summer statement changes status by the monthly rules, on its own paths.
+void registerSummerStatementStatusRoutes(http::Router& r) {
+    const auto statement =
+        http::recordRoles("id", schoolOfSummerStatement, "État de salaire vacances introuvable.", PayrollRoles);
+    r.patch("/api/summer-course-payrolls/{id}/validate", statement, validateStatement);
+    r.patch("/api/summer-course-payrolls/{id}/cancel", statement, cancelStatement);
+    r.del("/api/summer-course-payrolls/{id}", statement, deleteStatement);
 }
 
 }  // namespace norbela::payroll

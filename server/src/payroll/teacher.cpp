@@ -19,7 +19,8 @@ const std::string kLines =
     std::string("SELECT l.id, s.year, s.month, sc.name, l.contract_type, s.status, l.total_minutes, l.invoice_file, "
                 "l.invoice_status, l.invoice_rejection_reason, l.invoice_generated FROM payroll_lines l "
                 "JOIN payroll_statements s ON s.id = l.statement_id JOIN memberships m ON m.id = l.membership_id "
-                "JOIN schools sc ON sc.id = s.school_id WHERE m.user_id = $1 AND s.academic_year_id = $2 AND ") +
+                "JOIN schools sc ON sc.id = s.school_id WHERE m.user_id = $1 AND s.academic_year_id = $2 "
+                "AND s.summer_period_id IS NULL AND ") +
     kShown + " ORDER BY s.year DESC, s.month DESC, sc.name, l.id";
 
 http::Response payrollYears(http::Context& ctx) {
@@ -63,20 +64,12 @@ http::Response payrollLines(http::Context& ctx) {
     return http::ok(json::object{{"items", items}});
 }
 
-// Summer-course statements are not drawn up by this server yet: the teacher has none.
-http::Response summerLines(http::Context&) { return http::ok(json::object{{"items", json::array{}}}); }
-http::Response noSummerLine(http::Context&) { throw notFound("Ligne de salaire vacances introuvable."); }
-
 }  // namespace
 
 void registerTeacherRoutes(http::Router& r) {
     const auto own = http::signedIn("the caller's own pay lines, in every school");
     r.get("/api/teacher/payroll-years", own, payrollYears);
     r.get("/api/teacher/payroll-statements", own, payrollLines);
-    r.get("/api/teacher/summer-course-payrolls", own, summerLines);
-    const auto summerLine = http::signedIn("no summer line exists yet: always 404");
-    r.post("/api/summer-course-payroll-lines/{id}/invoice", summerLine, noSummerLine);
-    r.post("/api/summer-course-payroll-lines/{id}/invoice/generate", summerLine, noSummerLine);
 }
 
 }  // namespace norbela::payroll

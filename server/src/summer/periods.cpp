@@ -70,6 +70,14 @@ constexpr const char* kSlot =
 constexpr const char* kUpdateSlot =
     "UPDATE summer_course_slots SET start_minute = $2, end_minute = $3, hourly_rate = $4 WHERE id = $1";
 constexpr const char* kDeleteSlot = "DELETE FROM summer_course_slots WHERE id = $1";
+// Class sessions held on a slot, on the slots of a class entry, of a period: they keep their slot (the pay
+// statements name them), so none of these is deleted then.
+constexpr const char* kSlotSessions = "SELECT 1 FROM class_sessions WHERE summer_slot_id = $1 LIMIT 1";
+constexpr const char* kEntrySessions =
+    "SELECT 1 FROM class_sessions s JOIN summer_course_slots sl ON sl.id = s.summer_slot_id "
+    "WHERE sl.summer_classroom_id = $1 LIMIT 1";
+constexpr const char* kPeriodSessions =
+    "SELECT 1 FROM class_sessions s JOIN summer_course_slots sl ON sl.id = s.summer_slot_id WHERE sl.period_id = $1 LIMIT 1";
 constexpr const char* kSchoolOfSlot =
     "SELECT p.school_id FROM summer_course_slots s JOIN summer_course_periods p ON p.id = s.period_id WHERE s.id = $1";
 
@@ -140,6 +148,8 @@ http::Response deletePeriod(http::Context& ctx) {
     // Registrations carry payments: the period that holds them stays.
     if (ctx.db.one(kPeriodRegistrations, {p.id})->integer(0) > 0)
         throw conflict("Des élèves sont inscrits aux cours de vacances de cette période : elle ne peut pas être supprimée.");
+    if (ctx.db.one(kPeriodSessions, {p.id}))
+        throw conflict("Des séances de cours de vacances ont eu lieu sur cette période : elle ne peut pas être supprimée.");
     ctx.db.exec(kDeletePeriodSlots, {p.id});
     ctx.db.exec(kDeletePeriodClassrooms, {p.id});
     ctx.db.exec(kDeletePeriod, {p.id});
@@ -192,6 +202,8 @@ http::Response removeEntry(http::Context& ctx) {
     if (!e) throw notFound("Classe de cours de vacances introuvable.");
     if (ctx.db.one(kEntryRegistrations, {e->integer(0)})->integer(0) > 0)
         throw conflict("Des élèves sont inscrits dans cette classe pour les cours de vacances : elle ne peut pas être retirée.");
+    if (ctx.db.one(kEntrySessions, {e->integer(0)}))
+        throw conflict("Des séances de cours de vacances ont eu lieu dans cette classe : elle ne peut pas être retirée.");
     ctx.db.exec(kDeleteEntrySlots, {e->integer(0)});
     ctx.db.exec(kDeleteEntry, {e->integer(0)});
     return http::ok(json::object{{"message", "Classe retirée des cours de vacances"}});
@@ -280,6 +292,8 @@ http::Response updateSlot(http::Context& ctx) {
 http::Response deleteSlot(http::Context& ctx) {
     auto s = ctx.db.one(kSlot, {ctx.idParam("id")});
     if (!s) throw notFound("Affectation introuvable.");
+    if (ctx.db.one(kSlotSessions, {s->integer(0)}))
+        throw conflict("Des séances ont eu lieu sur ce créneau : il ne peut plus être supprimé.");
     ctx.db.exec(kDeleteSlot, {s->integer(0)});
     return http::ok(json::object{{"message", "Affectation supprimée"}});
 }
