@@ -3,7 +3,8 @@ import type { BadgeVariant } from '@/shared/ui';
 import type { PayrollStatementLine, PayrollStatementStatus, TeacherContract, TeacherPayItem } from './payroll.types';
 
 /** What the actions ladder of a line reads. */
-type LineInvoice = Pick<PayrollStatementLine, 'isFullyPaid' | 'hasInvoice' | 'invoiceFile' | 'invoiceStatus'>;
+type LineInvoice = Pick<PayrollStatementLine, 'isFullyPaid' | 'hasInvoice' | 'invoiceFile' | 'invoiceStatus'> &
+  Partial<Pick<PayrollStatementLine, 'beneficiary'>>;
 
 /** Pay screens: an amount that is absent or 0 reads "—", otherwise "150 000 F". */
 export function payMoney(value: number | null | undefined): string {
