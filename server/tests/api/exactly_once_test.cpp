@@ -160,19 +160,20 @@ std::string multipartBody(const std::vector<std::pair<std::string, std::string>>
 }
 
 // The demo teacher's occurrences (slot, date) a session can be held on, none held yet: slots made for the
-// test in a class he teaches (one per weekday and hour), each on its weekdays from the start of the year to
-// the school's today.
+// test in a class he teaches (a minute long each, from 06:00 + `offset` minutes, Monday to Saturday), each
+// on its weekday from 1 September of the year to two days before today.
 struct Occurrence {
     std::string slot, date, classroom;
 };
-std::vector<Occurrence> freeOccurrences(std::size_t wanted, int firstHour) {
+std::vector<Occurrence> freeOccurrences(std::size_t wanted, int offset) {
     auto teacher = sql("SELECT m.id FROM memberships m JOIN users u ON u.id = m.user_id WHERE u.email = "
                        "'enseignant@lauriers.test' AND m.school_id = $1", {lauriersId()}).first().integer(0);
     auto model = sql("SELECT e.academic_year_id, e.classroom_id, e.course_id FROM timetable_entries e WHERE e.school_id = $1 "
                      "AND e.membership_id = $2 AND e.deleted_at IS NULL AND e.group_id IS NULL AND e.joint_main_id IS NULL "
                      "ORDER BY e.id LIMIT 1", {lauriersId(), teacher}).first();
     auto year = sql("SELECT start_year FROM academic_years WHERE in_progress = 1").first().integer(0);
-    // Days from 1 September of the year to yesterday, as calendar dates (computed, not read from a clock).
+    // Days from 1 September of the year to two days before today (before the school's today whatever its
+    // time zone).
     std::vector<std::pair<std::string, int>> days;  // date, weekday 1..7
     {
         std::tm t{};
@@ -181,7 +182,7 @@ std::vector<Occurrence> freeOccurrences(std::size_t wanted, int firstHour) {
         t.tm_mday = 1;
         t.tm_hour = 12;
         auto start = timegm(&t);
-        auto end = std::time(nullptr) - 2 * 86400;  // before the school's today whatever its time zone
+        auto end = std::time(nullptr) - 2 * 86400;
         for (auto at = start; at <= end; at += 86400) {
             std::tm d{};
             gmtime_r(&at, &d);
@@ -192,10 +193,10 @@ std::vector<Occurrence> freeOccurrences(std::size_t wanted, int firstHour) {
         }
     }
     std::vector<Occurrence> out;
-    for (int hour = firstHour; out.size() < wanted; ++hour) {
+    for (int step = offset; out.size() < wanted; ++step) {
         for (int weekday = 1; weekday <= 6 && out.size() < wanted; ++weekday) {
             // Slots of a minute each, so that many fit in a day without a real timetable's rules.
-            int minute = 6 * 60 + hour;
+            int minute = 6 * 60 + step;
             auto slot = sql("INSERT INTO timetable_entries (school_id, academic_year_id, classroom_id, course_id, "
                             "membership_id, day_of_week, start_minute, end_minute, created_at) VALUES ($1, $2, $3, $4, $5, $6, "
                             "$7, $8, 0) RETURNING id",
