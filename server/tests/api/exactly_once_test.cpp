@@ -241,15 +241,19 @@ std::vector<Kind> kinds() {
         [expenses, n] {
             auto token = login("comptable@lauriers.test").token;
             auto supplier = text(sql("SELECT id FROM accounting_parties WHERE name = 'Librairie Notre-Dame'").first());
-            bj::array lines;
-            for (int i = 0; i < std::max(20, n / 10); ++i)
-                lines.push_back(bj::object{{"supplierId", supplier}, {"productName", "Rejoué " + std::to_string(i)},
-                                           {"quantity", 2}, {"unitPrice", 25000}});
-            auto r = send("POST", "/api/schools/" + lauriers() + "/depenses", token,
-                          json(bj::object{{"expenseDate", pastDay()}, {"budgetLineId", nullptr}, {"lines", lines}}));
-            ASSERT_EQ(r.status, 201) << r.body;
-            auto answer = r.json();
-            for (const auto& d : answer.at("depenses").as_array()) expenses->push_back(std::string(d.at("id").as_string()));
+            // Fifty expenses at most per batch.
+            for (int made = 0, wanted = std::max(20, n / 10); made < wanted;) {
+                bj::array lines;
+                for (; made < wanted && lines.size() < 50; ++made)
+                    lines.push_back(bj::object{{"supplierId", supplier}, {"productName", "Rejoué " + std::to_string(made)},
+                                               {"quantity", 2}, {"unitPrice", 25000}});
+                auto r = send("POST", "/api/schools/" + lauriers() + "/depenses", token,
+                              json(bj::object{{"expenseDate", pastDay()}, {"budgetLineId", nullptr}, {"lines", lines}}));
+                ASSERT_EQ(r.status, 201) << r.body;
+                auto answer = r.json();
+                for (const auto& d : answer.at("depenses").as_array())
+                    expenses->push_back(std::string(d.at("id").as_string()));
+            }
         },
         {[expenses, rng, n] {
             auto box = text(sql("SELECT id FROM operation_accounts WHERE code = '571'").first());
