@@ -317,7 +317,7 @@ TEST_F(AccessMatrix, EveryRouteAnswersEachRoleAsItsRuleSays) {
         if (rule.kind == Kind::Fused) {
             auto c = std::find_if(std::begin(kFused), std::end(kFused), [&](const FusedCase& f) { return name == f.route; });
             if (c == std::end(kFused)) {
-                ADD_FAILURE() << "route décidée par le traitement sans classement dans la matrice (" << rule.note << ")";
+                ADD_FAILURE() << "a fused route without its line in the classification (" << rule.note << ")";
                 continue;
             }
             classified.insert(c->route);
@@ -342,6 +342,8 @@ TEST_F(AccessMatrix, EveryRouteAnswersEachRoleAsItsRuleSays) {
             body = replaceAll(body, "MEMBERSHIP", std::to_string(teacherMembership));
             auto match = routes.find(route->method, target.substr(0, target.find('?')));
             EXPECT_EQ(match.route, route.get()) << "the classified call " << target << " reaches another route";
+            EXPECT_EQ(call(*route, target, "", body).status, 401) << "without a token";
+            ++calls;
             for (const auto& a : accounts) {
                 bool allowed = admits(*c, a);
                 if (allowed && route->method != "GET") continue;
@@ -353,7 +355,9 @@ TEST_F(AccessMatrix, EveryRouteAnswersEachRoleAsItsRuleSays) {
                     EXPECT_LT(r.status, 500) << a.email << ": " << r.body;
                 } else if (c->answersNoAccess) {
                     EXPECT_EQ(r.status, 200) << a.email << ": " << r.body;
-                    if (r.status == 200) EXPECT_FALSE(r.json().at("hasAccess").as_bool()) << a.email;
+                    if (r.status == 200) {
+                        EXPECT_FALSE(r.json().at("hasAccess").as_bool()) << a.email;
+                    }
                 } else {
                     EXPECT_EQ(r.status, 403) << a.email << " is refused by the classification: " << r.body;
                 }
@@ -402,7 +406,7 @@ TEST_F(AccessMatrix, EveryRouteAnswersEachRoleAsItsRuleSays) {
               << calls << "\n";
     EXPECT_EQ(counted[Kind::Undeclared], 0);
     // A classification left behind by a route that is gone or no longer fused fails too.
-    for (const auto& c : kFused) EXPECT_TRUE(classified.count(c.route)) << c.route << " : classement sans route décidée par le traitement";
+    for (const auto& c : kFused) EXPECT_TRUE(classified.count(c.route)) << c.route << ": classified, but no such fused route";
 }
 
 }  // namespace
