@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Exactly once at scale: WRITES (default 10000) queued writes of each kind (fee payments, then expense
-# payments, revenues, donations, salary advances, summer-course payments, pay line payments, class
+# payments, revenues, donations, salary advances, staff loans, down payments, summer-course payments,
+# pay line payments, class
 # sessions started, called and closed online, and offline session records), each delivered one to three
 # times, shuffled, over 8 connections, on SQLite then PostgreSQL. Prints per kind how many were accepted
 # and refused and the time taken; the run fails if any write took effect twice or a refused one took

@@ -325,46 +325,75 @@ std::vector<Kind> kinds() {
             return std::map<std::string, std::int64_t>{{"amount", r.integer(0)}, {"rows", r.integer(1)}};
         }});
 
-    // Salary advances: each takes its money out of the cash box (a disbursement per advance).
-    auto employees = std::make_shared<std::vector<std::string>>();
-    out.push_back({"avances sur salaire", "comptable@lauriers.test", {201}, {},
-        [employees] {
-            auto token = login("comptable@lauriers.test").token;
-            for (int i = 0; i < 5; ++i) {
-                auto r = send("POST", "/api/schools/" + lauriers() + "/employees", token,
-                              json(bj::object{{"firstname", "Rejoué"}, {"lastname", "Agent " + std::to_string(i)},
-                                              {"position", "Agent"}, {"contractType", "cdi"}, {"baseSalary", 150000},
-                                              {"taxRate", nullptr}, {"isCnssRegistered", false}, {"isActive", true}}));
-                ASSERT_EQ(r.status, 201) << r.body;
-                employees->push_back(std::string(r.json().at("id").as_string()));
-            }
-        },
-        {[employees, rng, n] {
-            auto box = text(sql("SELECT id FROM operation_accounts WHERE category = 'treasury' AND code = '571'").first());
-            std::vector<Write> w(static_cast<std::size_t>(n));
-            for (std::size_t i = 0; i < w.size(); ++i) {
-                auto e = (*employees)[(*rng)() % employees->size()];
-                auto amount = amountOf(*rng, 20, 500);
-                w[i].target = "/api/schools/" + lauriers() + "/avances";
-                w[i].body = json(bj::object{{"beneficiaryType", "employee"}, {"beneficiaryId", e}, {"amount", amount},
-                                            {"date", pastDay()}, {"treasuryAccountId", box}});
-                w[i].key = "exactly-once-advance-" + std::to_string(i);
-                w[i].effects = {{"advanced " + e, amount}, {"disbursed " + e, amount}, {"rows", 1}};
-            }
-            return w;
-        }},
-        [] {
-            std::map<std::string, std::int64_t> m;
-            for (const auto& r : sql("SELECT e.id, COALESCE(SUM(o.amount), 0), COUNT(o.id), COALESCE(SUM(d.amount), 0) "
-                                     "FROM employees e LEFT JOIN hr_operations o ON o.employee_id = e.id AND o.kind = 'avance' "
-                                     "LEFT JOIN hr_disbursements d ON d.operation_id = o.id AND d.status = 'booked' "
-                                     "WHERE e.firstname = 'Rejoué' GROUP BY e.id").rows) {
-                m["advanced " + r.text(0)] = r.integer(1);
-                m["rows"] += r.integer(2);
-                m["disbursed " + r.text(0)] = r.integer(3);
-            }
-            return m;
-        }});
+    // HR operations that pay money out: salary advances, staff loans and down payments on a month's pay,
+    // each taking its amount out of the cash box (a disbursement per operation), for employees made for
+    // the kind.
+    struct HrKind {
+        const char* name;
+        const char* path;
+        const char* code;  // hr_operations.kind
+        std::function<void(bj::object&)> fields;
+    };
+    const auto startYear = [] { return sql("SELECT start_year FROM academic_years WHERE in_progress = 1").first().integer(0); };
+    const HrKind hrKinds[] = {
+        {"avances sur salaire", "avances", "avance", [](bj::object&) {}},
+        {"prêts au personnel", "prets", "pret",
+         [startYear](bj::object& b) {
+             b["nombreEcheances"] = 4;
+             b["premierPaiementMois"] = 6;
+             b["premierPaiementAnnee"] = startYear() + 1;
+         }},
+        {"acomptes sur salaire", "accomptes", "accompte",
+         [startYear](bj::object& b) {
+             b["mois"] = 8;
+             b["annee"] = startYear() + 1;
+         }},
+    };
+    for (const auto& hr : hrKinds) {
+        auto employees = std::make_shared<std::vector<std::string>>();
+        const std::string lastname = std::string("Agent ") + hr.code;
+        out.push_back({hr.name, "comptable@lauriers.test", {201}, {},
+            [employees, lastname] {
+                auto token = login("comptable@lauriers.test").token;
+                for (int i = 0; i < 5; ++i) {
+                    auto r = send("POST", "/api/schools/" + lauriers() + "/employees", token,
+                                  json(bj::object{{"firstname", "Rejoué " + std::to_string(i)}, {"lastname", lastname},
+                                                  {"position", "Agent"}, {"contractType", "cdi"}, {"baseSalary", 150000},
+                                                  {"taxRate", nullptr}, {"isCnssRegistered", false}, {"isActive", true}}));
+                    ASSERT_EQ(r.status, 201) << r.body;
+                    employees->push_back(std::string(r.json().at("id").as_string()));
+                }
+            },
+            {[employees, rng, n, hr] {
+                auto box = text(sql("SELECT id FROM operation_accounts WHERE category = 'treasury' AND code = '571'").first());
+                std::vector<Write> w(static_cast<std::size_t>(n));
+                for (std::size_t i = 0; i < w.size(); ++i) {
+                    auto e = (*employees)[(*rng)() % employees->size()];
+                    auto amount = amountOf(*rng, 20, 100);
+                    bj::object body{{"beneficiaryType", "employee"}, {"beneficiaryId", e}, {"amount", amount},
+                                    {"date", pastDay()}, {"treasuryAccountId", box}};
+                    hr.fields(body);
+                    w[i].target = "/api/schools/" + lauriers() + "/" + hr.path;
+                    w[i].body = json(body);
+                    w[i].key = std::string("exactly-once-") + hr.code + "-" + std::to_string(i);
+                    w[i].effects = {{"given " + e, amount}, {"disbursed " + e, amount}, {"rows", 1}};
+                }
+                return w;
+            }},
+            [lastname, hr] {
+                std::map<std::string, std::int64_t> m;
+                for (const auto& r : sql("SELECT e.id, COALESCE(SUM(o.amount), 0), COUNT(o.id), COALESCE(SUM(d.amount), 0) "
+                                         "FROM employees e LEFT JOIN hr_operations o ON o.employee_id = e.id AND o.kind = $1 "
+                                         "LEFT JOIN hr_disbursements d ON d.operation_id = o.id AND d.status = 'booked' "
+                                         "WHERE e.lastname = $2 GROUP BY e.id",
+                                         {std::string(hr.code), lastname}).rows) {
+                    m["given " + r.text(0)] = r.integer(1);
+                    m["rows"] += r.integer(2);
+                    m["disbursed " + r.text(0)] = r.integer(3);
+                }
+                return m;
+            }});
+    }
 
     // Summer-course payments at the desk, over the registrations with something left to pay.
     auto summer = std::make_shared<std::vector<std::string>>();
