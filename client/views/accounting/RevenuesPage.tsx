@@ -29,6 +29,7 @@ const SOURCES = [
   { value: ALL, label: 'Toutes sources' },
   { value: 'tuition', label: 'Scolarités' },
   { value: 'manual', label: 'Recettes diverses' },
+  { value: 'summer', label: 'Cours de vacances' },
 ];
 
 export function RevenuesPage() {

@@ -28,7 +28,8 @@ export interface LineRef {
   name: string;
 }
 
-export type RevenueSource = 'tuition' | 'manual';
+/** Tuition and summer-course payments are read-only here; manual revenues are the book's own. */
+export type RevenueSource = 'tuition' | 'manual' | 'summer';
 export type RevenueType = 'don' | 'vente';
 
 export interface RevenueItem {

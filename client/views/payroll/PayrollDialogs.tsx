@@ -7,7 +7,7 @@ import { Button, Dialog, DialogBody, DialogContent, DialogHeader, DialogTitle, I
 import { toast } from '@/shared/toast';
 import { useExcludeSession, useRecordPayment, useReviewInvoice, useSetDeductions, useStatementStatus } from './payroll.queries';
 import type { PayrollLineSession, PayrollStatementLine } from './payroll.types';
-import { PAYMENT_METHODS, payMoney, paymentAllowed, typedInteger } from './payrollRules';
+import { PAYMENT_METHODS, isEmployeeLine, payMoney, paymentAllowed, typedInteger } from './payrollRules';
 import { formatAmount } from '@/shared/format';
 
 const lineName = (line: PayrollStatementLine) => line.beneficiary?.name ?? line.teacher.fullname;
@@ -69,7 +69,9 @@ export function PaymentDialog({ line, onClose }: { line: PayrollStatementLine | 
     >
       {line && (
         <div className="space-y-1 rounded-lg bg-slate-50 p-3 text-sm">
-          <p>Enseignant : {lineName(line)}</p>
+          <p>
+            {isEmployeeLine(line) ? 'Employé' : 'Enseignant'} : {lineName(line)}
+          </p>
           <p>Restant dû : {formatAmount(remaining)}</p>
         </div>
       )}

@@ -10,7 +10,7 @@ import { Alert, Button, Card, CardContent, CardHeader, CardTitle, LoadingBlock, 
 import { toast } from '@/shared/toast';
 import { payrollLineDetailsQuery, payrollStatementQuery, useCancelPayment, useDeleteStatement, useRestoreSession, useTaxExemption } from './payroll.queries';
 import type { PayrollLineSession, PayrollStatement, PayrollStatementLine } from './payroll.types';
-import { lineAction, paidPercent, payMoney, payable } from './payrollRules';
+import { beneficiaryCount, lineAction, paidPercent, payMoney, payable } from './payrollRules';
 import { PayrollStatementStatusBadge } from './PayrollStatementStatusBadge';
 import { DeductionsDialog, ExcludeDialog, InvoiceReviewDialog, PaymentDialog, StatusDialog } from './PayrollDialogs';
 
@@ -205,7 +205,7 @@ function Header({ st, onAction }: { st: PayrollStatement; onAction: (a: 'validat
           <div className="flex items-center gap-2 text-sm text-slate-600">
             <PayrollStatementStatusBadge status={st.status} label={st.statusLabel} />
             <span>
-              {st.teacherCount} enseignant{st.teacherCount > 1 ? 's' : ''}
+              {beneficiaryCount(st.teacherCount)}
             </span>
           </div>
           {st.validatedBy && st.validatedAt && (
@@ -319,7 +319,7 @@ function Lines({ st }: { st: PayrollStatement }) {
   return (
     <Card>
       <CardHeader>
-        <CardTitle>Détail par enseignant</CardTitle>
+        <CardTitle>Détail par bénéficiaire</CardTitle>
       </CardHeader>
       <CardContent className="overflow-x-auto">
         <table className="w-full text-sm">

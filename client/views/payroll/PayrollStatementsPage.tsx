@@ -57,7 +57,7 @@ function StatementList({ schoolId, yearId }: { schoolId: string; yearId?: string
   const columns: Column<PayrollStatementSummary>[] = [
     { key: 'month', header: 'Mois', cell: (s) => <span className="font-medium">{s.monthLabel}</span> },
     { key: 'status', header: 'Statut', cell: (s) => <PayrollStatementStatusBadge status={s.status} label={s.statusLabel} /> },
-    { key: 'count', header: 'Enseignants', cell: (s) => s.teacherCount },
+    { key: 'count', header: 'Bénéficiaires', cell: (s) => s.teacherCount },
     { key: 'total', header: 'Montant total', cell: (s) => payMoney(s.totalAmount) },
     {
       key: 'actions',

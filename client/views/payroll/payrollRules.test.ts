@@ -1,5 +1,5 @@
 import { describe, expect, it } from 'vitest';
-import { contractSalary, invoiceNeeded, lineAction, paidPercent, payMoney, paymentAllowed } from './payrollRules';
+import { beneficiaryCount, contractSalary, invoiceNeeded, lineAction, paidPercent, payMoney, paymentAllowed } from './payrollRules';
 import type { PayrollStatementLine, TeacherPayItem } from './payroll.types';
 
 const line = (over: Partial<PayrollStatementLine>): PayrollStatementLine => ({
@@ -18,8 +18,19 @@ describe('payroll rules', () => {
       ['validated', {}, 'not-submitted'],
       ['draft', { invoiceFile: 'f.pdf' }, 'invoice-only'],
       ['cancelled', {}, 'none'],
+      // An employee has no invoice to submit: his line is paid as soon as the statement is.
+      ['validated', { beneficiary: { name: 'E', type: 'employee' } }, 'pay'],
+      ['in_progress', { beneficiary: { name: 'E', type: 'employee' } }, 'pay'],
+      ['draft', { beneficiary: { name: 'E', type: 'employee' } }, 'none'],
+      ['validated', { beneficiary: { name: 'T', type: 'teacher' } }, 'not-submitted'],
     ];
     for (const [status, over, expected] of cases) expect(lineAction(status, line(over))).toBe(expected);
+  });
+
+  it('counts the persons of a statement whatever they are', () => {
+    expect(beneficiaryCount(1)).toBe('1 bénéficiaire');
+    expect(beneficiaryCount(3)).toBe('3 bénéficiaires');
+    expect(beneficiaryCount(0)).toBe('0 bénéficiaire');
   });
 
   it('bounds a payment by what remains and reads leading digits', () => {

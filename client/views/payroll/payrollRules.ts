@@ -49,11 +49,19 @@ export const payable = (status: PayrollStatementStatus) => status === 'validated
 
 export type LineAction = 'paid' | 'pay' | 'view-invoice' | 'rejected' | 'not-submitted' | 'invoice-only' | 'none';
 
+/** An employee of the HR payroll, not a teacher: he submits no invoice and is paid on his salary alone. */
+export const isEmployeeLine = (line: Pick<PayrollStatementLine, 'beneficiary'>) => line.beneficiary?.type === 'employee';
+
+/** "1 bénéficiaire", "3 bénéficiaires": a statement's lines are teachers and employees alike. */
+export function beneficiaryCount(n: number): string {
+  return `${n} bénéficiaire${n > 1 ? 's' : ''}`;
+}
+
 /** The actions cell of a line, first matching case. */
 export function lineAction(status: PayrollStatementStatus, line: PayrollStatementLine): LineAction {
   if (line.isFullyPaid) return 'paid';
   if (payable(status)) {
-    if (line.invoiceStatus === 'accepted') return 'pay';
+    if (line.invoiceStatus === 'accepted' || isEmployeeLine(line)) return 'pay';
     if (line.hasInvoice && line.invoiceStatus !== 'rejected') return 'view-invoice';
     if (line.invoiceStatus === 'rejected') return 'rejected';
     return 'not-submitted';

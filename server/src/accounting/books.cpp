@@ -12,12 +12,21 @@
 namespace norbela::accounting {
 namespace {
 
+// Completed fee payments by month, from their running totals per day (`fee_payment_totals`, kept in the
+// transaction of every payment write): a row per day and method instead of a row per payment.
 constexpr const char* kTuitionByMonth =
-    "SELECT SUBSTR(local_day, 1, 7), COUNT(*), COALESCE(SUM(amount), 0) FROM fee_payments "
-    "WHERE school_id = $1 AND year_id = $2 AND status = 'completed' GROUP BY SUBSTR(local_day, 1, 7)";
+    "SELECT SUBSTR(local_day, 1, 7), COALESCE(SUM(count), 0), COALESCE(SUM(amount), 0) FROM fee_payment_totals "
+    "WHERE school_id = $1 AND year_id = $2 AND status = 'completed' GROUP BY SUBSTR(local_day, 1, 7) HAVING SUM(count) > 0";
+// Completed summer-course payments by month; they belong to the year of their period.
+constexpr const char* kSummerByMonth =
+    "SELECT SUBSTR(p.local_day, 1, 7), COUNT(*), COALESCE(SUM(p.amount), 0) FROM summer_course_periods pe "
+    "JOIN summer_course_payments p ON p.period_id = pe.id WHERE pe.school_id = $1 AND pe.year_id = $2 "
+    "AND p.status = 'completed' GROUP BY SUBSTR(p.local_day, 1, 7)";
+// Manual revenues by month and budget line, from their sums kept by triggers (`recette_totals`; budget line
+// 0 = none).
 constexpr const char* kRecettesByLine =
-    "SELECT SUBSTR(received_on, 1, 7), budget_line_id, COUNT(*), COALESCE(SUM(amount), 0) FROM recettes "
-    "WHERE school_id = $1 AND year_id = $2 GROUP BY SUBSTR(received_on, 1, 7), budget_line_id";
+    "SELECT month, NULLIF(budget_line_id, 0), COALESCE(SUM(count), 0), COALESCE(SUM(amount), 0) FROM recette_totals "
+    "WHERE school_id = $1 AND year_id = $2 GROUP BY month, budget_line_id HAVING SUM(count) > 0";
 constexpr const char* kDonationsByLine =
     "SELECT SUBSTR(paid_on, 1, 7), budget_line_id, COUNT(*), COALESCE(SUM(amount), 0) FROM external_donations "
     "WHERE school_id = $1 AND year_id = $2 GROUP BY SUBSTR(paid_on, 1, 7), budget_line_id";
@@ -75,7 +84,8 @@ std::string monthShortLabel(const std::string& key) {
 
 Totals revenueTotals(store::Connection& db, std::int64_t schoolId, std::int64_t yearId) {
     Totals t;
-    for (const auto& r : db.query(kTuitionByMonth, {schoolId, yearId}).rows) t.add(r.text(0), std::nullopt, r.integer(2), r.integer(1));
+    for (const char* book : {kTuitionByMonth, kSummerByMonth})
+        for (const auto& r : db.query(book, {schoolId, yearId}).rows) t.add(r.text(0), std::nullopt, r.integer(2), r.integer(1));
     for (const auto& r : db.query(kRecettesByLine, {schoolId, yearId}).rows)
         t.add(r.text(0), r.optInteger(1), r.integer(3), r.integer(2));
     return t;

@@ -81,7 +81,8 @@ struct Totals {
     std::map<std::int64_t, std::int64_t> byBudgetLine;
     void add(const std::string& month, std::optional<std::int64_t> budgetLine, std::int64_t amount, std::int64_t n = 1);
 };
-// Money received: completed fee payments and manual revenues (the revenue list's and the ledger's total).
+// Money received: completed fee payments, completed summer-course payments (year of their period) and
+// manual revenues (the revenue list's and the ledger's total).
 Totals revenueTotals(store::Connection& db, std::int64_t schoolId, std::int64_t yearId);
 // Money spent, committed amounts: external gifts paid, expenses at quantity x unit price (paid or not)
 // and missions. The overview's expenses and the budget's realised expense amounts both read this one

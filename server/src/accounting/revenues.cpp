@@ -1,6 +1,6 @@
-// Money received: the revenue list (completed tuition payments, read-only here, and manual revenues:
-// gifts received and sales), the manual revenues themselves with their receipts, and the general ledger
-// of every receipt of cash.
+// Money received: the revenue list (completed tuition and summer-course payments, read-only here, and
+// manual revenues: gifts received and sales), the manual revenues themselves with their receipts, and the
+// general ledger of every receipt of cash.
 #include "accounting/internal.hpp"
 #include "accounting/routes.hpp"
 #include "common/errors.hpp"
@@ -15,12 +15,12 @@
 namespace norbela::accounting {
 namespace {
 
-// Every receipt of the school ($1) and year ($2): completed tuition payments and manual revenues, with
-// the filters $3 source ('tuition' | 'manual'), $4 nature ('tuition' | 'don' | 'vente'), $5 method and
-// $6 folded search pattern, each null for all. Columns: source, nature, id, day, time, label, amount,
-// receipt number, payer, reference, class, method, budget line, revenue account, treasury account,
-// notes, client, donor.
-constexpr const char* kReceipts =
+// Every receipt of the school ($1) and year ($2), one branch per book: completed tuition payments,
+// manual revenues and completed summer-course payments, with the filters $3 source ('tuition' | 'manual'
+// | 'summer'), $4 nature ('tuition' | 'don' | 'vente' | 'summer'), $5 method and $6 folded search pattern,
+// each null for all. Columns: source, nature, id, day, time, label, amount, receipt number, payer,
+// reference, class, method, budget line, revenue account, treasury account, notes, client, donor.
+constexpr const char* kTuitionReceipts =
     "SELECT 'tuition' AS source, 'tuition' AS nature, p.id AS rid, p.local_day AS day, "
     "COALESCE(p.paid_at, p.created_at) AS at, s.firstname || ' ' || s.lastname AS label, p.amount AS amount, "
     "p.reference AS receipt, p.payer AS payer, p.external_reference AS reference, c.full_name AS classroom, "
@@ -34,8 +34,8 @@ constexpr const char* kReceipts =
     "AND (CAST($4 AS TEXT) IS NULL OR CAST($4 AS TEXT) = 'tuition') "
     "AND (CAST($5 AS TEXT) IS NULL OR p.method = CAST($5 AS TEXT)) "
     "AND (CAST($6 AS TEXT) IS NULL OR s.search_key LIKE $6 ESCAPE '\\' OR LOWER(p.reference) LIKE $6 ESCAPE '\\' "
-    "OR LOWER(COALESCE(p.external_reference, '')) LIKE $6 ESCAPE '\\') "
-    "UNION ALL "
+    "OR LOWER(COALESCE(p.external_reference, '')) LIKE $6 ESCAPE '\\') ";
+constexpr const char* kManualReceipts =
     "SELECT 'manual', r.type, r.id, r.received_on, r.created_at, r.label, r.amount, r.receipt_number, "
     "CASE WHEN r.type = 'vente' THEN cl.name ELSE COALESCE(d.company_name, TRIM(COALESCE(d.firstname, '') || ' ' || "
     "COALESCE(d.lastname, ''))) END, "
@@ -46,11 +46,59 @@ constexpr const char* kReceipts =
     "AND (CAST($3 AS TEXT) IS NULL OR CAST($3 AS TEXT) = 'manual') "
     "AND (CAST($4 AS TEXT) IS NULL OR r.type = CAST($4 AS TEXT)) "
     "AND (CAST($5 AS TEXT) IS NULL OR r.method = CAST($5 AS TEXT)) "
-    "AND (CAST($6 AS TEXT) IS NULL OR r.search_key LIKE $6 ESCAPE '\\')";
+    "AND (CAST($6 AS TEXT) IS NULL OR r.search_key LIKE $6 ESCAPE '\\') ";
+// A summer-course payment belongs to the year of its period (one period per school and year).
+constexpr const char* kSummerReceipts =
+    "SELECT 'summer', 'summer', p.id, p.local_day, COALESCE(p.paid_at, p.created_at), r.firstname || ' ' || r.lastname, "
+    "p.amount, p.reference, p.payer, p.external_reference, c.full_name, p.method, CAST(NULL AS BIGINT), "
+    "CAST(NULL AS BIGINT), CAST(NULL AS BIGINT), CAST(NULL AS TEXT), CAST(NULL AS BIGINT), CAST(NULL AS BIGINT) "
+    "FROM summer_course_periods pe JOIN summer_course_payments p ON p.period_id = pe.id "
+    "JOIN summer_course_registrations r ON r.id = p.registration_id "
+    "JOIN summer_course_classrooms sc ON sc.id = r.summer_classroom_id JOIN classrooms c ON c.id = sc.classroom_id "
+    "WHERE pe.school_id = $1 AND pe.year_id = $2 AND p.status = 'completed' "
+    "AND (CAST($3 AS TEXT) IS NULL OR CAST($3 AS TEXT) = 'summer') "
+    "AND (CAST($4 AS TEXT) IS NULL OR CAST($4 AS TEXT) = 'summer') "
+    "AND (CAST($5 AS TEXT) IS NULL OR p.method = CAST($5 AS TEXT)) "
+    "AND (CAST($6 AS TEXT) IS NULL OR r.search_key LIKE $6 ESCAPE '\\' OR LOWER(p.reference) LIKE $6 ESCAPE '\\' "
+    "OR LOWER(COALESCE(p.external_reference, '')) LIKE $6 ESCAPE '\\') ";
+// A page ($7 rows after skipping $8) in the order day, time, source, id, all descending but the source.
+// Each book gives only its first $9 (= $7 + $8) rows in that order, read from an index in that order, so
+// that a page never sorts the whole year.
 const std::string kReceiptPage =
-    std::string("SELECT * FROM (") + kReceipts + ") u ORDER BY u.day DESC, u.at DESC, u.source, u.rid DESC LIMIT $7 OFFSET $8";
-const std::string kReceiptSums = std::string("SELECT u.source, u.nature, SUBSTR(u.day, 1, 7), COUNT(*), COALESCE(SUM(u.amount), 0) FROM (") +
-                                 kReceipts + ") u GROUP BY u.source, u.nature, SUBSTR(u.day, 1, 7)";
+    std::string("SELECT * FROM (SELECT * FROM (") + kTuitionReceipts +
+    "ORDER BY p.local_day DESC, COALESCE(p.paid_at, p.created_at) DESC, p.id DESC LIMIT $9) t "
+    "UNION ALL SELECT * FROM (" + kManualReceipts + "ORDER BY r.received_on DESC, r.created_at DESC, r.id DESC LIMIT $9) m "
+    "UNION ALL SELECT * FROM (" + kSummerReceipts +
+    "ORDER BY p.local_day DESC, COALESCE(p.paid_at, p.created_at) DESC, p.id DESC LIMIT $9) v) u "
+    "ORDER BY u.day DESC, u.at DESC, u.source, u.rid DESC LIMIT $7 OFFSET $8";
+// Sums by source, nature and month. With a search, over the rows themselves; without one ($1 to $5 only),
+// from the sums kept as the books are written: fee payments per day (`fee_payment_totals`, by every
+// payment write), manual revenues per month (`recette_totals`, by triggers); summer payments (a few per
+// year) from their rows.
+const std::string kReceiptSumsSearch =
+    std::string("SELECT u.source, u.nature, SUBSTR(u.day, 1, 7), COUNT(*), COALESCE(SUM(u.amount), 0) FROM (") +
+    kTuitionReceipts + "UNION ALL " + kManualReceipts + "UNION ALL " + kSummerReceipts +
+    ") u GROUP BY u.source, u.nature, SUBSTR(u.day, 1, 7)";
+const std::string kReceiptSums =
+    "SELECT 'tuition', 'tuition', SUBSTR(local_day, 1, 7), COALESCE(SUM(count), 0), COALESCE(SUM(amount), 0) "
+    "FROM fee_payment_totals WHERE school_id = $1 AND year_id = $2 AND status = 'completed' "
+    "AND (CAST($3 AS TEXT) IS NULL OR CAST($3 AS TEXT) = 'tuition') "
+    "AND (CAST($4 AS TEXT) IS NULL OR CAST($4 AS TEXT) = 'tuition') "
+    "AND (CAST($5 AS TEXT) IS NULL OR method = CAST($5 AS TEXT)) "
+    "GROUP BY SUBSTR(local_day, 1, 7) HAVING SUM(count) > 0 "
+    "UNION ALL SELECT 'manual', type, month, COALESCE(SUM(count), 0), COALESCE(SUM(amount), 0) FROM recette_totals "
+    "WHERE school_id = $1 AND year_id = $2 "
+    "AND (CAST($3 AS TEXT) IS NULL OR CAST($3 AS TEXT) = 'manual') "
+    "AND (CAST($4 AS TEXT) IS NULL OR type = CAST($4 AS TEXT)) "
+    "AND (CAST($5 AS TEXT) IS NULL OR method = CAST($5 AS TEXT)) "
+    "GROUP BY type, month HAVING SUM(count) > 0 "
+    "UNION ALL SELECT 'summer', 'summer', SUBSTR(p.local_day, 1, 7), COUNT(*), COALESCE(SUM(p.amount), 0) "
+    "FROM summer_course_periods pe JOIN summer_course_payments p ON p.period_id = pe.id "
+    "WHERE pe.school_id = $1 AND pe.year_id = $2 AND p.status = 'completed' "
+    "AND (CAST($3 AS TEXT) IS NULL OR CAST($3 AS TEXT) = 'summer') "
+    "AND (CAST($4 AS TEXT) IS NULL OR CAST($4 AS TEXT) = 'summer') "
+    "AND (CAST($5 AS TEXT) IS NULL OR p.method = CAST($5 AS TEXT)) "
+    "GROUP BY SUBSTR(p.local_day, 1, 7)";
 
 constexpr const char* kSchoolOf = "SELECT school_id FROM recettes WHERE id = $1";
 constexpr const char* kLockRecette = "SELECT id, year_id, receipt_number FROM recettes WHERE id = $1";
@@ -74,8 +122,12 @@ constexpr const char* kForReceipt =
     "FROM recettes r JOIN academic_years y ON y.id = r.year_id LEFT JOIN accounting_parties cl ON cl.id = r.client_id "
     "LEFT JOIN donors d ON d.id = r.donor_id WHERE r.id = $1";
 
-const char* sourceLabel(const std::string& s) { return s == "tuition" ? "Scolarité" : "Recette diverse"; }
-const char* sourcesLabel(const std::string& s) { return s == "tuition" ? "Scolarités" : "Recettes diverses"; }
+const char* sourceLabel(const std::string& s) {
+    return s == "tuition" ? "Scolarité" : s == "summer" ? "Cours de vacances" : "Recette diverse";
+}
+const char* sourcesLabel(const std::string& s) {
+    return s == "tuition" ? "Scolarités" : s == "summer" ? "Cours de vacances" : "Recettes diverses";
+}
 const char* typeLabel(const std::string& t) { return t == "don" ? "Don" : "Vente"; }
 
 struct Nature {
@@ -83,7 +135,10 @@ struct Nature {
     const char* label;
     const char* color;
 };
-constexpr Nature kNatures[] = {{"tuition", "Scolarité", "emerald"}, {"don", "Don reçu", "violet"}, {"vente", "Vente", "amber"}};
+constexpr Nature kNatures[] = {{"tuition", "Scolarité", "emerald"},
+                               {"summer", "Cours de vacances", "sky"},
+                               {"don", "Don reçu", "violet"},
+                               {"vente", "Vente", "amber"}};
 const Nature& natureOf(const std::string& code) {
     for (const auto& n : kNatures)
         if (code == n.code) return n;
@@ -108,6 +163,23 @@ Filter readFilter(http::Context& ctx) {
     return f;
 }
 
+// The sums of the filtered receipts by source, nature and month (see kReceiptSums).
+store::Result receiptSums(store::Connection& db, const store::Params& p, const Filter& f) {
+    if (f.pattern) return db.query(kReceiptSumsSearch, p);
+    return db.query(kReceiptSums, store::Params(p.begin(), p.begin() + 5));
+}
+
+// A page of the filtered receipts, newest first.
+store::Result receiptPage(store::Connection& db, store::Params p, const paging::Page& page) {
+    p.push_back(page.limit);
+    p.push_back(page.offset());
+    p.push_back(page.limit + page.offset());
+    return db.query(kReceiptPage, p);
+}
+
+// The id of a read-only receipt: its book and its id there.
+std::string bookId(const std::string& source, std::int64_t id) { return source + "-" + std::to_string(id); }
+
 json::value ref(std::optional<std::int64_t> id) {
     if (!id) return nullptr;
     return json::object{{"id", json::id(*id)}};
@@ -117,7 +189,7 @@ json::object revenueItem(store::Connection& db, const store::Row& r) {
     auto source = r.text(0);
     bool manual = source == "manual";
     auto id = r.integer(2);
-    json::object item{{"id", manual ? json::id(id) : json::value("tuition-" + std::to_string(id))},
+    json::object item{{"id", manual ? json::id(id) : json::value(bookId(source, id))},
                       {"date", r.text(3)},
                       {"source", source},
                       {"sourceLabel", sourceLabel(source)},
@@ -155,8 +227,8 @@ json::object ledgerItem(store::Connection& db, const store::Row& r) {
     auto treasury = accountRef(db, r.optInteger(14));
     auto line = budgetLineRef(db, r.optInteger(12));
     std::string label = r.text(5);
-    if (!manual) label = "Scolarité – " + label + " (" + r.text(10) + ")";
-    return {{"id", (manual ? "recette-" : "tuition-") + std::to_string(r.integer(2))},
+    if (!manual) label = std::string(nature.label) + " – " + label + " (" + r.text(10) + ")";
+    return {{"id", bookId(manual ? "recette" : r.text(0), r.integer(2))},
             {"date", r.text(3)},
             {"type", nature.code},
             {"typeLabel", nature.label},
@@ -176,31 +248,29 @@ http::Response listRevenues(http::Context& ctx) {
     auto year = staff::yearFromQuery(ctx);
     auto page = paging::read(ctx, 20);
     auto f = readFilter(ctx);
-    f.source = paging::choice(ctx, "source", {"tuition", "manual"});
+    f.source = paging::choice(ctx, "source", {"tuition", "manual", "summer"});
     auto p = params(year, ctx.schoolId(), f);
 
-    std::int64_t total = 0, count = 0, sums[2] = {0, 0};
+    const char* sources[] = {"tuition", "manual", "summer"};
+    std::int64_t total = 0, count = 0, sums[3] = {0, 0, 0};
     std::map<std::string, std::pair<std::int64_t, std::int64_t>> months;
-    for (const auto& r : ctx.db.query(kReceiptSums, p).rows) {
+    for (const auto& r : receiptSums(ctx.db, p, f).rows) {
         total += r.integer(4);
         count += r.integer(3);
-        sums[r.text(0) == "tuition" ? 0 : 1] += r.integer(4);
+        for (int i = 0; i < 3; ++i)
+            if (r.text(0) == sources[i]) sums[i] += r.integer(4);
         auto& m = months[r.text(2)];
         m.first += r.integer(4);
         m.second += r.integer(3);
     }
     json::array bySource, byMonth;
-    const char* sources[] = {"tuition", "manual"};
-    for (int i = 0; i < 2; ++i)
+    for (int i = 0; i < 3; ++i)
         if (sums[i] > 0) bySource.push_back(json::object{{"source", sources[i]}, {"label", sourcesLabel(sources[i])}, {"total", sums[i]}});
     for (const auto& [key, m] : months)
         byMonth.push_back(json::object{{"key", key}, {"label", monthLabel(key)}, {"total", m.first}, {"count", m.second}});
 
-    auto pageParams = p;
-    pageParams.push_back(page.limit);
-    pageParams.push_back(page.offset());
     json::array items;
-    for (const auto& r : ctx.db.query(kReceiptPage, pageParams).rows) items.push_back(revenueItem(ctx.db, r));
+    for (const auto& r : receiptPage(ctx.db, p, page).rows) items.push_back(revenueItem(ctx.db, r));
     auto answer = paging::answer(std::move(items), count, page);
     answer["year"] = yearJson(year);
     answer["summary"] = json::object{{"total", total}, {"count", count}, {"bySource", bySource}, {"byMonth", byMonth}};
@@ -211,12 +281,12 @@ http::Response listLedger(http::Context& ctx) {
     auto year = staff::yearFromQuery(ctx);
     auto page = paging::read(ctx, 20);
     auto f = readFilter(ctx);
-    f.nature = paging::choice(ctx, "type", {"tuition", "don", "vente"});
+    f.nature = paging::choice(ctx, "type", {"tuition", "summer", "don", "vente"});
     auto p = params(year, ctx.schoolId(), f);
 
     std::int64_t total = 0, count = 0;
     std::map<std::string, std::int64_t> byNature;
-    for (const auto& r : ctx.db.query(kReceiptSums, p).rows) {
+    for (const auto& r : receiptSums(ctx.db, p, f).rows) {
         total += r.integer(4);
         count += r.integer(3);
         byNature[r.text(1)] += r.integer(4);
@@ -226,11 +296,8 @@ http::Response listLedger(http::Context& ctx) {
         if (auto it = byNature.find(n.code); it != byNature.end())
             byType.push_back(json::object{{"type", n.code}, {"label", n.label}, {"total", it->second}, {"color", n.color}});
 
-    auto pageParams = p;
-    pageParams.push_back(page.limit);
-    pageParams.push_back(page.offset());
     json::array items;
-    for (const auto& r : ctx.db.query(kReceiptPage, pageParams).rows) items.push_back(ledgerItem(ctx.db, r));
+    for (const auto& r : receiptPage(ctx.db, p, page).rows) items.push_back(ledgerItem(ctx.db, r));
     auto answer = paging::answer(std::move(items), count, page);
     answer["year"] = yearJson(year);
     answer["summary"] = json::object{{"total", total}, {"count", count}, {"byType", byType}};

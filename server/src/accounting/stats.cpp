@@ -11,11 +11,11 @@
 namespace norbela::accounting {
 namespace {
 
-// $1 school, $2 year.
+// $1 school, $2 year. Fee payments from their running totals per day (`fee_payment_totals`).
 constexpr const char* kTuition =
     "SELECT COALESCE(SUM(CASE WHEN status = 'completed' THEN amount ELSE 0 END), 0), "
     "COALESCE(SUM(CASE WHEN status = 'pending' THEN amount ELSE 0 END), 0) "
-    "FROM fee_payments WHERE school_id = $1 AND year_id = $2";
+    "FROM fee_payment_totals WHERE school_id = $1 AND year_id = $2";
 constexpr const char* kExpectedFees =
     "SELECT COALESCE(SUM(COALESCE(f.registration_fee, 0) + COALESCE(f.tuition_fee, 0)), 0) FROM registrations r "
     "JOIN classroom_fees f ON f.classroom_id = r.classroom_id AND f.year_id = r.year_id "

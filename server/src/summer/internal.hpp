@@ -67,6 +67,9 @@ Recorded recordPayment(store::Connection& db, const Registration& r, std::int64_
                        const std::string& status, const std::optional<std::string>& payer,
                        const std::optional<std::string>& external, std::optional<std::int64_t> cashierId,
                        const std::optional<std::string>& checkout, std::int64_t now);
+// The school-local day ("2026-07-14") of a payment made at `at`: its `local_day`, under which the accounting
+// books file it (written at creation, and again when it completes).
+std::string paymentDay(store::Connection& db, std::int64_t schoolId, std::int64_t at);
 // A payment as the API answers it (`FeePayment`, times on the school's clock): by id, or from a row of
 // `kPaymentColumns` (alias p for the payment; the caller adds WHERE and ORDER).
 inline constexpr const char* kPaymentColumns =

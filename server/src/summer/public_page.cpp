@@ -41,7 +41,7 @@ constexpr const char* kByCheckout =
     "FROM summer_course_payments p WHERE p.checkout = $1";
 constexpr const char* kSettle =
     "UPDATE summer_course_payments SET status = $2, transaction_id = $3, external_reference = $3, paid_at = $4, "
-    "updated_at = $5 WHERE id = $1 AND status = 'pending'";
+    "updated_at = $5, local_day = COALESCE(CAST($6 AS TEXT), local_day) WHERE id = $1 AND status = 'pending'";
 
 struct Opening {
     std::int64_t schoolId = 0;
@@ -290,7 +290,10 @@ http::Response paymentNotification(http::Context& ctx) {
         status = "failed";
     }
     if (ctx.db.exec(kSettle, {o->integer(0), status, transaction,
-                              status == "completed" ? store::Param{ctx.now} : store::Param{nullptr}, ctx.now}) != 1)
+                              status == "completed" ? store::Param{ctx.now} : store::Param{nullptr}, ctx.now,
+                              // Money received that day: the books file it under the day it completed.
+                              status == "completed" ? store::Param{paymentDay(ctx.db, o->integer(1), ctx.now)}
+                                                    : store::Param{nullptr}}) != 1)
         throw conflict("Ce paiement a déjà été traité.");
     return http::ok(json::object{{"status", status}, {"reference", o->text(7)}});
 }

@@ -3,6 +3,7 @@
 
 #include "common/crypto.hpp"
 #include "common/errors.hpp"
+#include "common/time.hpp"
 #include "core/schools.hpp"
 #include "enrolment/ledger.hpp"
 #include "enrolment/students.hpp"
@@ -35,8 +36,8 @@ constexpr const char* kInsertRegistration =
     "$15, $16, $17) RETURNING id";
 constexpr const char* kInsertPayment =
     "INSERT INTO summer_course_payments (school_id, period_id, registration_id, reference, amount, method, status, "
-    "paid_at, payer, external_reference, cashier_id, checkout, created_at, updated_at) "
-    "VALUES ($1, $2, $3, $4, $5, $6, $7, $8, $9, $10, $11, $12, $13, $13) RETURNING id";
+    "paid_at, payer, external_reference, cashier_id, checkout, local_day, created_at, updated_at) "
+    "VALUES ($1, $2, $3, $4, $5, $6, $7, $8, $9, $10, $11, $12, $13, $14, $14) RETURNING id";
 Period periodOf(const store::Row& r) {
     return Period{r.integer(0), r.integer(1), r.integer(2), r.text(3), r.text(4), r.optInteger(5)};
 }
@@ -133,10 +134,14 @@ Recorded recordPayment(store::Connection& db, const Registration& r, std::int64_
                        {r.schoolId, r.periodId, r.id, reference, amount, method, status,
                         status == "completed" ? store::Param{now} : store::Param{nullptr}, store::optText(payer),
                         store::optText(external), cashierId ? store::Param{*cashierId} : store::Param{nullptr},
-                        store::optText(checkout), now})
+                        store::optText(checkout), paymentDay(db, r.schoolId, now), now})
                   .first()
                   .integer(0);
     return Recorded{id, reference};
+}
+
+std::string paymentDay(store::Connection& db, std::int64_t schoolId, std::int64_t at) {
+    return timeutil::localDate(core::schoolTimezone(db, schoolId), at);
 }
 
 json::object paymentJson(store::Connection& db, std::int64_t paymentId) {

@@ -28,7 +28,8 @@ constexpr const char* kInsertSlot =
     "INSERT INTO summer_course_slots (period_id, summer_classroom_id, course_id, membership_id, day_of_week, start_minute, "
     "end_minute, hourly_rate, created_at) VALUES ($1, $2, $3, $4, $5, $6, $7, $8, $9)";
 constexpr const char* kSettle =
-    "UPDATE summer_course_payments SET status = $2, transaction_id = $3, external_reference = $3, paid_at = $4 WHERE id = $1";
+    "UPDATE summer_course_payments SET status = $2, transaction_id = $3, external_reference = $3, paid_at = $4, "
+    "local_day = COALESCE(CAST($5 AS TEXT), local_day) WHERE id = $1";
 
 struct DemoClass {
     const char* name;
@@ -129,7 +130,9 @@ void seedDemo(Services& services) {
                                        std::nullopt, std::nullopt, "demo-checkout-" + std::to_string(created.id), at + 900);
                 if (std::string(c.onlineStatus) != "pending")
                     db.exec(kSettle, {p.id, std::string(c.onlineStatus), "PP-DEMO-" + std::to_string(created.id),
-                                      std::string(c.onlineStatus) == "completed" ? store::Param{at + 960} : store::Param{nullptr}});
+                                      std::string(c.onlineStatus) == "completed" ? store::Param{at + 960} : store::Param{nullptr},
+                                      std::string(c.onlineStatus) == "completed" ? store::Param{paymentDay(db, schoolId, at + 960)}
+                                                                                 : store::Param{nullptr}});
             }
             ++count;
         }

@@ -213,9 +213,45 @@ TEST(Books, BudgetOfAFinishedYearRefusesWrites) {
     EXPECT_EQ(SEND("POST", "/api/schools/" + school + "/budget", bj::object{{"yearId", std::to_string(past)}}).status, 409);
 }
 
+// What a summary list gives for one key ("source" or "type") of its groups, 0 when absent.
+std::int64_t groupTotal(const bj::object& summary, const char* list, const char* key, const std::string& value) {
+    for (const auto& g : summary.at(list).as_array())
+        if (str(g.at(key)) == value) return g.at("total").as_int64();
+    return 0;
+}
+
+// The completed summer-course payments of the school's year in progress, as the summer desk answers them.
+std::int64_t summerCompleted(const std::string& school) {
+    auto r = get("/api/schools/" + school + "/summer-course-payments?status=completed", login(kCashier).token);
+    EXPECT_EQ(r.status, 200) << r.body;
+    return r.json().at("totals").at("completedAmount").as_int64();
+}
+
 TEST(Books, OverviewLedgerAndBudgetAgreeOnTheDemoData) {
     auto school = lauriers();
     auto base = "/api/schools/" + school;
+    // Summer-course money is received money too: one more desk payment, on top of the demo's (completed,
+    // pending and failed ones), must show in every figure below.
+    auto child = sql("SELECT id FROM summer_course_registrations WHERE school_id = $1 AND lastname = 'Sossou'",
+                     {std::stoll(school)}).first().integer(0);
+    auto paid = send("POST", "/api/summer-course-registrations/" + std::to_string(child) + "/payments", login(kCashier).token,
+                     json(bj::object{{"amount", 12500}, {"method", "momo"}}));
+    ASSERT_EQ(paid.status, 201) << paid.body;
+    auto summerPayment = str(paid.json().at("payment").at("id"));
+    // Manual revenues moved to another month, method and amount, and one deleted: the sums kept as they are
+    // written must follow (checked against the rows below).
+    auto giftLine = lineNamed(school, "Dons de l'association des parents");
+    auto moved = SEND("POST", base + "/recettes", tiedGift(school, 4000, giftLine, "Don déplacé"));
+    ASSERT_EQ(moved.status, 201) << moved.body;
+    auto movedBody = tiedGift(school, 6500, giftLine, "Don déplacé");
+    movedBody["receivedAt"] = "2026-10-05";
+    movedBody["method"] = "momo";
+    EXPECT_EQ(SEND("PUT", "/api/recettes/" + str(moved.json().at("recette").at("id")), movedBody).status, 200);
+    auto dropped = SEND("POST", base + "/recettes", tiedGift(school, 9000, giftLine, "Don supprimé"));
+    ASSERT_EQ(dropped.status, 201) << dropped.body;
+    EXPECT_EQ(SEND("DELETE", "/api/recettes/" + str(dropped.json().at("recette").at("id")), bj::object{}).status, 200);
+    auto summer = summerCompleted(school);
+    EXPECT_GE(summer, 12500 + 10000) << "la démo a des paiements de vacances confirmés";
     auto stats = GET(base + "/accounting-stats").json().as_object();
     auto advanced = GET(base + "/advanced-accounting-stats").json().as_object();
     auto revenues = GET(base + "/revenues").json().at("summary").as_object();
@@ -228,8 +264,44 @@ TEST(Books, OverviewLedgerAndBudgetAgreeOnTheDemoData) {
     EXPECT_EQ(revenues.at("total").as_int64(), total);
     EXPECT_EQ(ledger.at("total").as_int64(), total);
     EXPECT_EQ(advanced.at("summary").at("revenueCount").as_int64(), revenues.at("count").as_int64());
-    // Every revenue of the demo is tied to a budget line, tuition through the tuition-fed line.
-    EXPECT_EQ(b.at("actualRevenue").as_int64(), total);
+    EXPECT_EQ(ledger.at("count").as_int64(), revenues.at("count").as_int64());
+    // Money received is fees, summer courses and the manual revenues, each counted once.
+    EXPECT_EQ(groupTotal(revenues, "bySource", "source", "summer"), summer);
+    EXPECT_EQ(groupTotal(ledger, "byType", "type", "summer"), summer);
+    EXPECT_EQ(groupTotal(revenues, "bySource", "source", "tuition"), stats.at("tuitionCollected").as_int64());
+    EXPECT_EQ(total, stats.at("tuitionCollected").as_int64() + summer + groupTotal(revenues, "bySource", "source", "manual"));
+    // The new payment is on the ledger's first page (made today), read-only, under its own nature.
+    auto firstPage = GET(base + "/global-revenues").json().at("items").as_array();
+    auto row = std::find_if(firstPage.begin(), firstPage.end(),
+                            [&](const bj::value& v) { return str(v.at("id")) == "summer-" + summerPayment; });
+    ASSERT_NE(row, firstPage.end());
+    EXPECT_EQ(str(row->at("typeLabel")), "Cours de vacances");
+    EXPECT_EQ(row->at("amount").as_int64(), 12500);
+    // The filters and the search find it in both lists.
+    for (const auto* target : {"/global-revenues?type=summer", "/revenues?source=summer", "/global-revenues?search=sossou",
+                               "/revenues?search=sossou&method=momo"}) {
+        auto list = GET(base + target).json().as_object();
+        EXPECT_GE(list.at("summary").at("total").as_int64(), 12500) << target;
+        bool found = false;
+        for (const auto& i : list.at("items").as_array()) found = found || str(i.at("id")) == "summer-" + summerPayment;
+        EXPECT_TRUE(found) << target;
+    }
+    EXPECT_EQ(GET(base + "/revenues?source=summer").json().at("summary").at("total").as_int64(), summer);
+    // The sums agree with the rows themselves: every page of each source added up (and the same with a method
+    // filter, which the kept sums answer too).
+    for (const std::string filter : {"source=tuition", "source=manual", "source=summer", "method=momo"}) {
+        std::int64_t rows = 0, pages = 1, summed = 0;
+        for (std::int64_t page = 1; page <= pages; ++page) {
+            auto list = GET(base + "/revenues?limit=100&" + filter + "&page=" + std::to_string(page)).json().as_object();
+            for (const auto& i : list.at("items").as_array()) rows += i.at("amount").as_int64();
+            pages = list.at("view").at("totalPages").as_int64();
+            summed = list.at("summary").at("total").as_int64();
+        }
+        EXPECT_EQ(rows, summed) << filter;
+    }
+    // Every revenue of the demo is tied to a budget line, tuition through the tuition-fed line; no line takes
+    // the summer courses.
+    EXPECT_EQ(b.at("actualRevenue").as_int64(), total - summer);
     // Money spent: gifts paid, expenses (committed amounts, paid or not) and missions, all tied to lines.
     auto expenses = GET(base + "/expenses").json().at("summary").at("total").as_int64();
     auto missions = GET(base + "/missions").json().at("summary").at("total").as_int64();

@@ -100,6 +100,18 @@ protected:
             if (l.at("employeeId").is_string() && str(l.at("employeeId")) == employeeId) return l.as_object();
         return {};
     }
+    // Records a payment of a pay statement line (the payment form is multipart).
+    Reply pay(const std::string& lineId, std::int64_t amount) {
+        const std::string b = "----hrpayrolltest";
+        std::string body;
+        for (const auto& [k, v] : std::map<std::string, std::string>{
+                 {"amount", std::to_string(amount)}, {"paidAt", "2027-01-15"}, {"paymentMethod", "cash"}})
+            body += "--" + b + "\r\nContent-Disposition: form-data; name=\"" + k + "\"\r\n\r\n" + v + "\r\n";
+        body += "--" + b + "--\r\n";
+        return clocked->call("POST", "/api/payroll-statement-lines/" + lineId + "/payments", body,
+                             {{"Authorization", "Bearer " + login(kAccountant, kPassword, *clocked).token},
+                              {"Content-Type", "multipart/form-data; boundary=" + b}});
+    }
     // What a line deducts per source type ("loan" -> amount), summed.
     static std::map<std::string, std::int64_t> deducted(const bj::object& l) {
         std::map<std::string, std::int64_t> out;
@@ -264,6 +276,49 @@ TEST_F(HrPayroll, EmployeeLinesUseTheirOwnRateAndBonusesTheirTaxation) {
     auto refused = cancel("primes", paid);
     EXPECT_EQ(refused.status, 409) << "on a validated statement";
     EXPECT_EQ(refused.message(), "Cette prime figure sur un état de salaire validé : elle ne peut plus être annulée.");
+}
+
+// October 2026: a statement holds teachers and employees alike. Its count is its lines, whoever they are;
+// an employee has no invoice to submit, so his line is paid at once, while a teacher's waits for his invoice.
+TEST_F(HrPayroll, StatementCountsEveryBeneficiaryAndPaysEmployeesWithoutInvoice) {
+    auto e = employee("Sansfacture", 70000);
+    auto id = generate(10);
+    validate(id);
+    auto st = GET("/api/payroll-statements/" + id, kDirector).json().as_object();
+    const auto& lines = st.at("lines").as_array();
+    std::string teacherLine;
+    std::size_t teachers = 0, employees = 0;
+    for (const auto& l : lines) {
+        if (str(l.at("beneficiary").at("type")) == "employee") {
+            ++employees;
+        } else {
+            ++teachers;
+            if (!l.at("invoiceStatus").is_string() || str(l.at("invoiceStatus")) != "accepted") teacherLine = str(l.at("id"));
+        }
+    }
+    ASSERT_GE(teachers, 1u);
+    ASSERT_GE(employees, 1u);
+    EXPECT_EQ(num(st.at("teacherCount")), static_cast<std::int64_t>(lines.size()));
+    bool listed = false;
+    auto list = GET("/api/schools/" + school + "/payroll-statements", kDirector).json();
+    for (const auto& s : list.at("items").as_array())
+        if (str(s.at("id")) == id) {
+            listed = true;
+            EXPECT_EQ(num(s.at("teacherCount")), static_cast<std::int64_t>(lines.size())) << "the list counts the same persons";
+        }
+    EXPECT_TRUE(listed);
+
+    auto mine = line(id, e);
+    ASSERT_FALSE(mine.empty());
+    EXPECT_FALSE(mine.at("hasInvoice").as_bool());
+    EXPECT_TRUE(mine.at("invoiceStatus").is_null());
+    auto paid = pay(str(mine.at("id")), num(mine.at("netAmount")));
+    EXPECT_EQ(paid.status, 201) << paid.body;
+    EXPECT_TRUE(line(id, e).at("isFullyPaid").as_bool());
+    ASSERT_FALSE(teacherLine.empty());
+    auto refused = pay(teacherLine, 1);
+    EXPECT_EQ(refused.status, 409) << refused.body;
+    EXPECT_EQ(refused.message(), "La facture de cette ligne doit être acceptée avant le paiement.");
 }
 
 TEST_F(HrPayroll, RefusalsNameTheField) {
