@@ -66,6 +66,7 @@ constexpr const char* kUpdateSession =
     "UPDATE class_sessions SET lesson_content = $2, arrival_minute = $3, departure_minute = $4, status = $5, "
     "completed_at = $6, updated_at = $7 WHERE id = $1 AND status = 'in_progress'";
 constexpr const char* kClientSession = "SELECT session_id FROM class_session_clients WHERE client_id = $1";
+constexpr const char* kLockSession = "SELECT id FROM class_sessions WHERE id = $1";
 constexpr const char* kAddClient =
     "INSERT INTO class_session_clients (client_id, session_id, created_at) VALUES ($1, $2, $3) ON CONFLICT DO NOTHING";
 
@@ -554,7 +555,14 @@ http::Response syncSessions(http::Context& ctx) {
             n.checkStatus = "offline_unverified";
             s = findSession(ctx.db, insertSession(ctx.db, main, date, n, ctx.now).first);
         }
-        ctx.db.exec(kAddClient, {clientId, s->id, ctx.now});
+        // Held until the end: another version of the same record, or another device, that closed the
+        // session meanwhile (on PostgreSQL requests run side by side) is seen now, not when the update
+        // re-checks the state. That version may also have named the session with this client id: it is
+        // then known, as for a replay.
+        ctx.db.lockForUpdate(kLockSession, {s->id});
+        s = findSession(ctx.db, s->id);
+        if (ctx.db.exec(kAddClient, {clientId, s->id, ctx.now}) == 0 && !known)
+            if (auto c = ctx.db.one(kClientSession, {clientId}); c && c->integer(0) == s->id) known = true;
         if (s->status != "in_progress") {
             // Sent again after it closed: nothing more to merge. Closed by someone else meanwhile: the
             // offline changes are refused with a reason, so that the queue keeps them as failed.

@@ -33,17 +33,19 @@ void registerRoutes(http::Router& r, const Settings&) {
     r.get("/api/schools/{schoolId}/sessions", http::schoolRoles("schoolId", SessionFollowUpRoles), schoolSessions);
     // Extra sessions and session cancellations: the teacher asks, the follow-up staff decide.
     const auto ownRequests = http::fusedRoles(TeacherRoles, "the teacher of the membership named, in its school");
+    const auto requestList = http::fusedRoles(TeacherRoles | SessionFollowUpRoles,
+                                              "the teacher of the membership named, or a follow-up role in its school");
     const auto requestOwner = http::fusedRoles(TeacherRoles, "the request's own teacher, in the request's school");
     const auto decide = http::fusedRoles(SessionFollowUpRoles, "in the request's school");
     const auto schoolRequests = http::schoolRoles("schoolId", SessionFollowUpRoles);
-    r.get("/api/extra-sessions", ownRequests, listExtraSessions);
+    r.get("/api/extra-sessions", requestList, listExtraSessions);
     r.post("/api/extra-sessions", ownRequests, createExtraSession);
     r.patch("/api/extra-sessions/{id}", requestOwner, updateExtraSession);
     r.post("/api/extra-sessions/{id}/cancel", requestOwner, withdrawExtraSession);
     r.post("/api/extra-sessions/{id}/approve", decide, approveExtraSession);
     r.post("/api/extra-sessions/{id}/reject", decide, rejectExtraSession);
     r.get("/api/schools/{schoolId}/extra-sessions", schoolRequests, schoolExtraSessions);
-    r.get("/api/session-cancellations", ownRequests, listSessionCancellations);
+    r.get("/api/session-cancellations", requestList, listSessionCancellations);
     r.post("/api/session-cancellations", ownRequests, createSessionCancellation);
     r.put("/api/session-cancellations/{id}", requestOwner, updateSessionCancellation);
     r.post("/api/session-cancellations/{id}/cancel", requestOwner, withdrawSessionCancellation);
