@@ -1,5 +1,5 @@
 import type { ComponentType } from 'react';
-import { RegistrationSettingsTab } from './RegistrationSettingsTab';
+import { RegistrationSettingsTab } from './registration/RegistrationSettingsTab';
 import { FeesTab } from './FeesTab';
 import { PaymentsTab } from './PaymentsTab';
 import { SeriesTab } from './SeriesTab';
