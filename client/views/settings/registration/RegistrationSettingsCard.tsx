@@ -1,9 +1,8 @@
 import { useEffect } from 'react';
 import { useQuery } from '@tanstack/react-query';
-import { Controller } from 'react-hook-form';
 import { z } from 'zod';
-import { Button, Card, CardContent, CardDescription, CardHeader, CardTitle, Input, Skeletons, SwitchRow } from '@/shared/ui';
-import { Field, useZodForm } from '@/shared/form';
+import { Button, Card, CardContent, CardDescription, CardHeader, CardTitle, Input, Skeletons } from '@/shared/ui';
+import { Field, SwitchField, useZodForm } from '@/shared/form';
 import { toast, toastError } from '@/shared/toast';
 import { registrationSettingsQuery, useSaveRegistrationSettings } from '../settings.queries';
 import type { RegistrationSettings } from '../settings.types';
@@ -70,35 +69,21 @@ export function RegistrationSettingsCard({ schoolId, yearId }: { schoolId: strin
           <form className="space-y-6" onSubmit={(e) => void form.handleSubmit(save)(e)}>
             <section className="space-y-3">
               <h3 className="text-sm font-semibold text-brand">Inscription en ligne</h3>
-              <Controller
+              <SwitchField
                 control={control}
                 name="onlineRegistrationEnabled"
-                render={({ field }) => (
-                  <SwitchRow
-                    id="online-registration"
-                    label="Activer l'inscription en ligne"
-                    hint="Permet aux etudiants de s'inscrire via la plateforme"
-                    checked={field.value}
-                    onCheckedChange={(on) => {
-                      field.onChange(on);
-                      if (!on) setValue('preRegistrationRequired', false);
-                    }}
-                  />
-                )}
+                id="online-registration"
+                label="Activer l'inscription en ligne"
+                hint="Permet aux etudiants de s'inscrire via la plateforme"
+                onChanged={(on) => !on && setValue('preRegistrationRequired', false)}
               />
-              <Controller
+              <SwitchField
                 control={control}
                 name="preRegistrationRequired"
-                render={({ field }) => (
-                  <SwitchRow
-                    id="pre-registration"
-                    label="Preinscription obligatoire"
-                    hint="Les etudiants doivent soumettre un dossier avant d'etre inscrits"
-                    checked={field.value}
-                    disabled={!online}
-                    onCheckedChange={field.onChange}
-                  />
-                )}
+                id="pre-registration"
+                label="Preinscription obligatoire"
+                hint="Les etudiants doivent soumettre un dossier avant d'etre inscrits"
+                disabled={!online}
               />
             </section>
             {online && (
@@ -116,18 +101,12 @@ export function RegistrationSettingsCard({ schoolId, yearId }: { schoolId: strin
             )}
             <section className="space-y-3">
               <h3 className="text-sm font-semibold text-brand">Comptabilite</h3>
-              <Controller
+              <SwitchField
                 control={control}
                 name="accountingEnabled"
-                render={({ field }) => (
-                  <SwitchRow
-                    id="accounting"
-                    label="Activer le suivi comptable"
-                    hint="Permet de suivre les paiements des etudiants sur la plateforme"
-                    checked={field.value}
-                    onCheckedChange={field.onChange}
-                  />
-                )}
+                id="accounting"
+                label="Activer le suivi comptable"
+                hint="Permet de suivre les paiements des etudiants sur la plateforme"
               />
             </section>
             <div className="flex justify-end">
