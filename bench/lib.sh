@@ -1,5 +1,5 @@
 # Shared preamble of the server benchmarks. Sourced, not executed: sets ROOT, HERE, SERVER, DURATION and
-# CONNECTIONS (the caller gives their defaults first) and checks the tools.
+# CONNECTIONS (the caller gives their defaults first), checks the tools, and gives the helpers below.
 set -euo pipefail
 ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 HERE="$(cd "$(dirname "$0")" && pwd)"
@@ -14,6 +14,26 @@ fi
 command -v wrk >/dev/null || { echo "wrk est requis (paquet Debian wrk)" >&2; exit 1; }
 
 free_port() { python3 -c 'import socket;s=socket.socket();s.bind(("127.0.0.1",0));print(s.getsockname()[1]);s.close()'; }
+
+# sql ENGINE DATABASE QUERY: one value, through sqlite3 or psql.
+sql() {
+  if [ "$1" = sqlite ]; then sqlite3 "${2#sqlite:}" "$3"; else psql -qtA "$2" -c "$3"; fi
+}
+
+# seeded_school LABEL: inside a bench_engine that declares the locals database (the PostgreSQL URL, empty
+# for SQLite), data, port, base and engine: fills them (a fresh data folder /tmp/norbela-bench-LABEL.*, a
+# free port, "sqlite" or "postgres" and the database URL), exports the server's settings and seeds the
+# demo school.
+seeded_school() {
+  data="$(mktemp -d "/tmp/norbela-bench-$1.XXXXXX")"
+  port="$(free_port)"
+  base="http://127.0.0.1:$port"
+  engine=postgres
+  if [ -z "$database" ]; then engine=sqlite database="sqlite:$data/norbela.db"; fi
+  export NORBELA_DATA_DIR="$data" NORBELA_DATABASE="$database"
+  export NORBELA_LISTEN="127.0.0.1:$port" NORBELA_DEMO_PASSWORD="Bench-password-2026"
+  "$SERVER" seed --demo >/dev/null 2>&1
+}
 
 # Waits until the server at $1 answers its health check (10 s at most).
 wait_healthy() {

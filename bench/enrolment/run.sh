@@ -11,21 +11,11 @@
 DEFAULT_CONNECTIONS=16
 source "$(dirname "$0")/../lib.sh"
 
-# sql ENGINE DATABASE QUERY: one value
-sql() {
-  if [ "$1" = sqlite ]; then sqlite3 "${2#sqlite:}" "$3"; else psql -qtA "$2" -c "$3"; fi
-}
-
 # bench_engine NAME DATABASE_URL (empty: SQLite)
 bench_engine() {
   local name=$1 database=$2 engine=postgres
-  local data; data="$(mktemp -d /tmp/norbela-bench-enrolment.XXXXXX)"
-  local port; port="$(free_port)"
-  local base="http://127.0.0.1:$port"
-  [ -z "$database" ] && engine=sqlite && database="sqlite:$data/norbela.db"
-  export NORBELA_DATA_DIR="$data" NORBELA_DATABASE="$database"
-  export NORBELA_LISTEN="127.0.0.1:$port" NORBELA_DEMO_PASSWORD="Bench-password-2026"
-  "$SERVER" seed --demo >/dev/null 2>&1
+  local data port base
+  seeded_school enrolment
   local t0; t0=$(date +%s.%N)
   if [ "$engine" = sqlite ]; then
     bash "$HERE/generate.sql.sh" sqlite | sqlite3 "$data/norbela.db" >/dev/null

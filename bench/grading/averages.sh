@@ -10,11 +10,6 @@
 DEFAULT_CONNECTIONS=16
 source "$(dirname "$0")/../lib.sh"
 
-# sql ENGINE DATABASE QUERY: one value
-sql() {
-  if [ "$1" = sqlite ]; then sqlite3 "${2#sqlite:}" "$3"; else psql -qtA "$2" -c "$3"; fi
-}
-
 # wrk_figures OUTPUT: "req/s p50 p99"; fails on a non-2xx answer.
 wrk_figures() {
   if echo "$1" | grep -q 'Non-2xx'; then echo "Réponses en erreur :" >&2; echo "$1" >&2; return 1; fi
@@ -33,13 +28,8 @@ per_request() {
 
 bench_engine() {
   local name=$1 database=$2 engine=postgres
-  local data; data="$(mktemp -d /tmp/norbela-bench-averages.XXXXXX)"
-  local port; port="$(free_port)"
-  local base="http://127.0.0.1:$port"
-  [ -z "$database" ] && engine=sqlite && database="sqlite:$data/norbela.db"
-  export NORBELA_DATA_DIR="$data" NORBELA_DATABASE="$database"
-  export NORBELA_LISTEN="127.0.0.1:$port" NORBELA_DEMO_PASSWORD="Bench-password-2026"
-  "$SERVER" seed --demo >/dev/null 2>&1
+  local data port base
+  seeded_school averages
   if [ "$engine" = sqlite ]; then
     bash "$HERE/generate.sql.sh" sqlite | sqlite3 "$data/norbela.db" >/dev/null
   else

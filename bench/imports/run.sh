@@ -9,22 +9,13 @@ source "$(dirname "$0")/../lib.sh"
 ROWS="${ROWS:-10000}"
 ENGINES="${ENGINES:-sqlite postgres}"
 
-sql() {
-  if [ "$1" = sqlite ]; then sqlite3 "${2#sqlite:}" "$3"; else psql -qtA "$2" -c "$3"; fi
-}
-
 now() { date +%s.%N; }
 
 # bench_engine NAME DATABASE_URL (empty: SQLite)
 bench_engine() {
   local name=$1 database=$2 engine=postgres
-  local data; data="$(mktemp -d /tmp/norbela-bench-imports.XXXXXX)"
-  local port; port="$(free_port)"
-  local base="http://127.0.0.1:$port"
-  [ -z "$database" ] && engine=sqlite && database="sqlite:$data/norbela.db"
-  export NORBELA_DATA_DIR="$data" NORBELA_DATABASE="$database"
-  export NORBELA_LISTEN="127.0.0.1:$port" NORBELA_DEMO_PASSWORD="Bench-password-2026"
-  "$SERVER" seed --demo >/dev/null 2>&1
+  local data port base
+  seeded_school imports
   NORBELA_BODY_LIMIT_BYTES=8388608 "$SERVER" serve --no-access-log 2>"$data/server.log" &
   local pid=$!
   trap "kill -TERM $pid 2>/dev/null || true; wait $pid 2>/dev/null || true; rm -rf '$data'" RETURN

@@ -9,22 +9,12 @@
 # Settings: ROUNDS (default 5), NORBELA_BUILD_DIR, ENGINES ("sqlite postgres").
 source "$(dirname "$0")/../lib.sh"
 
-# sql ENGINE DATABASE QUERY: one value
-sql() {
-  if [ "$1" = sqlite ]; then sqlite3 "${2#sqlite:}" "$3"; else psql -qtA "$2" -c "$3"; fi
-}
-
 median() { sort -n | awk '{v[NR]=$1} END {print (NR % 2) ? v[(NR+1)/2] : (v[NR/2] + v[NR/2+1]) / 2}'; }
 
 bench_engine() {
   local name=$1 database=$2 engine=postgres
-  local data; data="$(mktemp -d /tmp/norbela-bench-payroll.XXXXXX)"
-  local port; port="$(free_port)"
-  local base="http://127.0.0.1:$port"
-  [ -z "$database" ] && engine=sqlite && database="sqlite:$data/norbela.db"
-  export NORBELA_DATA_DIR="$data" NORBELA_DATABASE="$database"
-  export NORBELA_LISTEN="127.0.0.1:$port" NORBELA_DEMO_PASSWORD="Bench-password-2026"
-  "$SERVER" seed --demo >/dev/null 2>&1
+  local data port base
+  seeded_school payroll
   python3 "$HERE/generate.py" > "$data/bench.sql"
   if [ "$engine" = sqlite ]; then
     (cat "$data/bench.sql"; echo "ANALYZE;") | sqlite3 "$data/norbela.db" >/dev/null

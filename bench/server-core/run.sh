@@ -10,13 +10,9 @@ source "$(dirname "$0")/../lib.sh"
 
 # bench_engine NAME DATABASE_URL
 bench_engine() {
-  local name=$1 database=$2
-  local data; data="$(mktemp -d /tmp/norbela-bench.XXXXXX)"
-  local port; port="$(free_port)"
-  local base="http://127.0.0.1:$port"
-  export NORBELA_DATA_DIR="$data" NORBELA_DATABASE="${database:-sqlite:$data/norbela.db}"
-  export NORBELA_LISTEN="127.0.0.1:$port" NORBELA_DEMO_PASSWORD="Bench-password-2026"
-  "$SERVER" seed --demo >/dev/null 2>&1
+  local name=$1 database=$2 engine
+  local data port base
+  seeded_school server-core
   trap "rm -rf '$data'" RETURN
   for cache in 64 0; do
     bench_server "$name" "$base" "$data" "$cache"

@@ -3,3 +3,4 @@ export { PasswordInput } from './PasswordInput';
 export { useZodForm, checkedSubmit } from './useZodForm';
 export { MoneyInput, type TypedInputProps } from './MoneyInput';
 export { DateInput } from './DateInput';
+export { SwitchField, type SwitchFieldProps } from './SwitchField';

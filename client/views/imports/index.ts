@@ -1,3 +1,3 @@
 // The spreadsheet imports, shown by the onboarding view.
-export { ImportWorkflow } from './ImportWorkflow';
+export { ImportWorkflow } from './workflow/ImportWorkflow';
 export type { ImportKind } from './imports.types';

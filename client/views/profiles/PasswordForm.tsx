@@ -1,15 +1,18 @@
 import { useState, type FormEvent } from 'react';
+import { z } from 'zod';
 import { isApiError } from '@/core/api';
-import { PasswordInput } from '@/shared/form';
+import { Field, PasswordInput, useZodForm } from '@/shared/form';
 import { toast } from '@/shared/toast';
-import { Button, FieldError, Label } from '@/shared/ui';
+import { Button } from '@/shared/ui';
 import { passwordFormState } from './profileRules';
 import { useChangePassword } from './userProfile.queries';
 
+// The rules are checked as the user types (passwordFormState), so the schema only names the fields.
+const passwordSchema = z.object({ current: z.string(), next: z.string(), confirm: z.string() });
+
 export function PasswordForm({ onDone }: { onDone: () => void }) {
-  const [current, setCurrent] = useState('');
-  const [next, setNext] = useState('');
-  const [confirm, setConfirm] = useState('');
+  const form = useZodForm(passwordSchema, { current: '', next: '', confirm: '' });
+  const [current, next, confirm] = form.watch(['current', 'next', 'confirm']);
   const [showCurrent, setShowCurrent] = useState(false);
   const [showNext, setShowNext] = useState(false);
   const state = passwordFormState({ current, next, confirm });
@@ -29,44 +32,30 @@ export function PasswordForm({ onDone }: { onDone: () => void }) {
   return (
     <form onSubmit={submit} className="mt-4 space-y-4 rounded-xl border border-slate-200 bg-slate-50/70 p-4" noValidate>
       <p className="text-sm text-slate-600">Saisissez votre mot de passe actuel puis choisissez un nouveau mot de passe d'au moins 8 caractères.</p>
-      <div className="space-y-1.5">
-        <Label htmlFor="password-current">Mot de passe actuel</Label>
+      <Field id="password-current" label="Mot de passe actuel">
         <PasswordInput
           id="password-current"
           placeholder="Mot de passe actuel"
           autoComplete="current-password"
-          value={current}
-          onChange={(e) => setCurrent(e.target.value)}
+          {...form.register('current')}
           visible={showCurrent}
           onToggle={() => setShowCurrent((v) => !v)}
         />
-      </div>
+      </Field>
       <div className="grid gap-4 sm:grid-cols-2">
-        <div className="space-y-1.5">
-          <Label htmlFor="password-new">Nouveau mot de passe</Label>
+        <Field id="password-new" label="Nouveau mot de passe" error={state.tooShort ? 'Au moins 8 caractères' : undefined}>
           <PasswordInput
             id="password-new"
             placeholder="Minimum 8 caractères"
             autoComplete="new-password"
-            value={next}
-            onChange={(e) => setNext(e.target.value)}
+            {...form.register('next')}
             visible={showNext}
             onToggle={() => setShowNext((v) => !v)}
           />
-          <FieldError message={state.tooShort ? 'Au moins 8 caractères' : undefined} />
-        </div>
-        <div className="space-y-1.5">
-          <Label htmlFor="password-confirm">Confirmer</Label>
-          <PasswordInput
-            id="password-confirm"
-            placeholder="Confirmer le mot de passe"
-            autoComplete="new-password"
-            value={confirm}
-            onChange={(e) => setConfirm(e.target.value)}
-            visible={showNext}
-          />
-          <FieldError message={state.mismatch ? 'Les mots de passe ne correspondent pas' : undefined} />
-        </div>
+        </Field>
+        <Field id="password-confirm" label="Confirmer" error={state.mismatch ? 'Les mots de passe ne correspondent pas' : undefined}>
+          <PasswordInput id="password-confirm" placeholder="Confirmer le mot de passe" autoComplete="new-password" {...form.register('confirm')} visible={showNext} />
+        </Field>
       </div>
       <div className="flex justify-end">
         <Button type="submit" disabled={!state.canSubmit || change.isPending}>

@@ -8,7 +8,7 @@ import { Badge, Button, Card, CardContent, CardDescription, CardHeader, CardTitl
 import { schoolClassroomsQuery } from '@/views/pedagogy';
 import { classSubjectProgramsQuery } from './programmes.queries';
 import { pacingBadge } from './programRules';
-import { ProgramEditorDialog } from './ProgramEditorDialog';
+import { ProgramEditorDialog } from './editor/ProgramEditorDialog';
 import { ProgressBar } from './ProgressBar';
 import type { ClassSubject } from './programmes.types';
 

@@ -1,17 +1,16 @@
 import { useState } from 'react';
 import { useQuery } from '@tanstack/react-query';
 import { Pencil, Plus, Trash2 } from 'lucide-react';
-import { Alert, Badge, Button, Card, CardContent, CardDescription, CardHeader, CardTitle, Input, Label, Textarea, SwitchRow } from '@/shared/ui';
+import { z } from 'zod';
+import { Alert, Badge, Button, Card, CardContent, CardDescription, CardHeader, CardTitle, Input, Textarea } from '@/shared/ui';
+import { Field, SwitchField, useZodForm } from '@/shared/form';
 import { toast } from '@/shared/toast';
 import { ConfirmDialog, DataTable, FormDialog, errorText, type Column } from '@/shared/list';
 import { teacherRequiredDocumentsQuery, useTeacherRequiredDocumentWrite } from './teacher-settings.queries';
 import type { RequiredDocument } from './settings.types';
 
-interface DocumentForm {
-  name: string;
-  description: string;
-  isRequired: boolean;
-}
+const documentSchema = z.object({ name: z.string(), description: z.string(), isRequired: z.boolean() });
+type DocumentForm = z.infer<typeof documentSchema>;
 
 const emptyForm: DocumentForm = { name: '', description: '', isRequired: true };
 
@@ -19,11 +18,11 @@ export function TeacherRequiredDocumentsCard({ schoolId }: { schoolId: string })
   const query = useQuery(teacherRequiredDocumentsQuery(schoolId));
   const write = useTeacherRequiredDocumentWrite(schoolId);
   const [editing, setEditing] = useState<RequiredDocument | 'new' | null>(null);
-  const [form, setForm] = useState<DocumentForm>(emptyForm);
+  const form = useZodForm(documentSchema, emptyForm);
   const [deleting, setDeleting] = useState<RequiredDocument | null>(null);
 
   const open = (doc: RequiredDocument | 'new') => {
-    setForm(doc === 'new' ? emptyForm : { name: doc.name, description: doc.description ?? '', isRequired: doc.isRequired });
+    form.reset(doc === 'new' ? emptyForm : { name: doc.name, description: doc.description ?? '', isRequired: doc.isRequired });
     setEditing(doc);
   };
 
@@ -80,17 +79,18 @@ export function TeacherRequiredDocumentsCard({ schoolId }: { schoolId: string })
       <FormDialog
         open={editing !== null}
         onOpenChange={(o) => !o && setEditing(null)}
-        onClosed={() => setForm(emptyForm)}
+        onClosed={() => form.reset(emptyForm)}
         title={isNew ? 'Ajouter un document requis' : 'Modifier le document'}
         description={isNew ? 'Definissez un nouveau document que les candidats enseignants devront fournir.' : 'Modifiez les informations du document requis.'}
         submitLabel={isNew ? 'Ajouter' : 'Enregistrer'}
         errorFallback="Une erreur s'est produite"
         onSubmit={async () => {
-          if (!form.name.trim()) {
+          const values = form.getValues();
+          if (!values.name.trim()) {
             toast.error('Le nom du document est requis');
             return false;
           }
-          const body = { name: form.name, description: form.description === '' ? null : form.description, isRequired: form.isRequired };
+          const body = { name: values.name, description: values.description === '' ? null : values.description, isRequired: values.isRequired };
           try {
             if (editing === 'new') await write.mutateAsync({ kind: 'create', body: { yearId: query.data?.year?.id, ...body } });
             else if (editing) await write.mutateAsync({ kind: 'update', id: editing.id, body });
@@ -101,28 +101,18 @@ export function TeacherRequiredDocumentsCard({ schoolId }: { schoolId: string })
           toast.success(isNew ? 'Document ajoute avec succes' : 'Document mis a jour avec succes');
         }}
       >
-        <div>
-          <Label htmlFor="teacher-doc-name" required>
-            Nom du document
-          </Label>
-          <Input id="teacher-doc-name" placeholder="Ex: CV, Diplome, Certificat de travail..." value={form.name} onChange={(e) => setForm({ ...form, name: e.target.value })} />
-        </div>
-        <div>
-          <Label htmlFor="teacher-doc-description">Description (optionnel)</Label>
-          <Textarea
-            id="teacher-doc-description"
-            rows={3}
-            placeholder="Precisions sur le document attendu..."
-            value={form.description}
-            onChange={(e) => setForm({ ...form, description: e.target.value })}
-          />
-        </div>
-        <SwitchRow
+        <Field id="teacher-doc-name" label="Nom du document" required>
+          <Input id="teacher-doc-name" placeholder="Ex: CV, Diplome, Certificat de travail..." {...form.register('name')} />
+        </Field>
+        <Field id="teacher-doc-description" label="Description (optionnel)">
+          <Textarea id="teacher-doc-description" rows={3} placeholder="Precisions sur le document attendu..." {...form.register('description')} />
+        </Field>
+        <SwitchField
+          control={form.control}
+          name="isRequired"
           id="teacher-doc-required"
           label="Document obligatoire"
           hint="Si active, le candidat devra fournir ce document"
-          checked={form.isRequired}
-          onCheckedChange={(isRequired) => setForm({ ...form, isRequired })}
         />
       </FormDialog>
       <ConfirmDialog

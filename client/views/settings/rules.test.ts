@@ -2,7 +2,7 @@ import { describe, expect, it } from 'vitest';
 import { draftFromFee, draftIsValid, feeSumError, feesPayload, visibleGroups, withInstallmentCount } from './feeRules';
 import { activeTabCode, orderedTabs, settingsTabs } from './settingsTabs';
 import { bankAccountBody, switchSavesAtOnce, toggleExpanded } from './providerRules';
-import { settingsForm } from './RegistrationSettingsTab';
+import { settingsForm } from './registration/RegistrationSettingsCard';
 import type { ClassroomFee } from './settings.types';
 
 const fee = (over: Partial<ClassroomFee>): ClassroomFee => ({

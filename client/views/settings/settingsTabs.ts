@@ -1,7 +1,7 @@
 import type { ComponentType } from 'react';
-import { RegistrationSettingsTab } from './RegistrationSettingsTab';
+import { RegistrationSettingsTab } from './registration/RegistrationSettingsTab';
 import { FeesTab } from './FeesTab';
-import { PaymentsTab } from './PaymentsTab';
+import { PaymentsTab } from './payments/PaymentsTab';
 import { SeriesTab } from './SeriesTab';
 import { RecruitmentTab } from './RecruitmentTab';
 import { PayrollSettingsTab } from './PayrollSettingsTab';

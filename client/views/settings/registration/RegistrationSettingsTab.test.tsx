@@ -44,4 +44,27 @@ describe('required documents of the registration settings', () => {
     expect(await screen.findByText('Acte de naissance')).toBeInTheDocument();
     expect(toasts.success).toHaveBeenCalledWith('Document ajoute avec succes');
   });
+
+  it('turning online registration off turns the pre-registration off, and the update sends the period kept, an empty end as null', async () => {
+    const settings = { id: 'r1', onlineRegistrationEnabled: true, preRegistrationRequired: true, accountingEnabled: false, registrationStartAt: '2026-09-01T08:00:00', registrationEndAt: null };
+    const server = fakeServer({
+      'GET /api/schools/s1/registration-settings': json({ exists: true, settings }),
+      'GET /api/schools/s1/required-documents': json({ items: [] }),
+      'PATCH /api/registration-settings/r1': json({ settings }),
+    });
+    renderScreen(<RegistrationSettingsTab schoolId="s1" yearId="y1" school={{ id: 's1', name: 'Lauriers' } as never} />, { session: { roles: ['ROLE_DIRECTOR'] } });
+    const user = userEvent.setup();
+
+    expect(await screen.findByLabelText('Date de debut')).toHaveValue('2026-09-01T08:00');
+    await user.click(screen.getByRole('switch', { name: /Activer l'inscription en ligne/ }));
+    expect(screen.getByRole('switch', { name: /Preinscription obligatoire/ })).not.toBeChecked();
+    expect(screen.queryByLabelText('Date de debut')).not.toBeInTheDocument();
+    await user.click(screen.getByRole('switch', { name: /Activer le suivi comptable/ }));
+    await user.click(screen.getByRole('button', { name: 'Mettre a jour' }));
+
+    await waitFor(() => expect(server.calls('PATCH /api/registration-settings/r1')).toHaveLength(1));
+    const [sent] = server.calls('PATCH /api/registration-settings/r1');
+    expect(JSON.parse(sent.body!)).toEqual({ onlineRegistrationEnabled: false, preRegistrationRequired: false, accountingEnabled: true, registrationStartAt: '2026-09-01T08:00', registrationEndAt: null });
+    expect(toasts.success).toHaveBeenCalledWith('Parametres mis a jour avec succes');
+  });
 });

@@ -84,4 +84,29 @@ describe('PaymentsTab', () => {
     expect(toasts.error).toHaveBeenCalledWith('Veuillez remplir les champs obligatoires');
     expect(server.calls('POST')).toHaveLength(0);
   });
+
+  it('adds a bank account with its fields trimmed, without the blank optional ones, and empties the form', async () => {
+    const account = { id: 'b1', bankName: 'BOA', accountName: 'École Les Lauriers', accountNumber: '0123', iban: 'BJ66', bic: null };
+    const server = fakeServer({
+      'GET /api/schools/s1/payment-providers': json({ providers: [] }),
+      'GET /api/schools/s1/bank-accounts': [json({ items: [] }), json({ items: [account] })],
+      'POST /api/schools/s1/bank-accounts': json({ account }, 201),
+    });
+    open();
+    const user = userEvent.setup();
+    await user.click(await screen.findByRole('button', { name: /Ajouter un compte bancaire/ }));
+    await user.type(screen.getByLabelText(/Nom de la banque/), ' BOA ');
+    await user.type(screen.getByLabelText(/Titulaire du compte/), 'École Les Lauriers');
+    await user.type(screen.getByLabelText(/Numero de compte/), '0123');
+    await user.type(screen.getByLabelText(/IBAN/), ' BJ66 ');
+    await user.click(screen.getByRole('button', { name: 'Ajouter' }));
+
+    await waitFor(() => expect(server.calls('POST /api/schools/s1/bank-accounts')).toHaveLength(1));
+    const [sent] = server.calls('POST /api/schools/s1/bank-accounts');
+    expect(JSON.parse(sent.body!)).toEqual({ bankName: 'BOA', accountName: 'École Les Lauriers', accountNumber: '0123', iban: 'BJ66' });
+    expect(toasts.success).toHaveBeenCalledWith('Compte bancaire ajoute');
+    expect(await screen.findByText('Titulaire : École Les Lauriers')).toBeInTheDocument();
+    await user.click(screen.getByRole('button', { name: /Ajouter un compte bancaire/ }));
+    expect(screen.getByLabelText(/Nom de la banque/)).toHaveValue('');
+  });
 });
