@@ -121,3 +121,20 @@ export interface TeacherSummerCourses {
   membership: { id: string } | null;
   timetable: TeacherSummerSlot[];
 }
+
+/** A completed session of a summer slot, as the summer history lists it. */
+export interface CompletedSummerSession {
+  id: string;
+  sessionDate: string;
+  scheduledStartTime: string;
+  scheduledEndTime: string;
+  course: { name: string } | null;
+  classroom: { fullName: string } | null;
+  attendance: { present: number; late: number; absent: number; total: number };
+  lessonContent: string | null;
+}
+
+export interface CompletedSummerSessions {
+  items: CompletedSummerSession[];
+  statistics: { sessionCount: number; totalHours: number; totalPresent: number; totalLate: number; totalAbsent: number } | null;
+}
