@@ -273,3 +273,30 @@ TEST_F(SummerTeaching, TheMonthlyPayrollPaysNoSummerSession) {
 }
 
 }  // namespace
+
+namespace {
+
+// Demo data made once the summer period has begun: the demo teacher's two latest summer lessons before
+// today are held, with their roll call, and show in his summer history only.
+TEST(SummerTeachingDemo, TheDemoTeacherHasHeldSummerLessonsOnceThePeriodHasBegun) {
+    Server later({{"NORBELA_ANSWER_CACHE_MB", "0"}}, {}, {}, "2027-07-16T08:30:00Z");  // Friday 16 July
+    auto token = login(kSerge, kPassword, later).token;
+    auto courses = get("/api/teacher/summer-courses?schoolId=1", token, later).json();
+    auto membership = str(courses.at("membership").at("id"));
+    auto range = "/api/sessions/completed?membershipId=" + membership + "&from=2027-07-06&to=2027-08-21";
+    auto summer = get(range + "&summerCourse=1", token, later);
+    ASSERT_EQ(summer.status, 200) << summer.body;
+    auto held = items(summer);
+    ASSERT_EQ(held.size(), 2u) << summer.body;
+    EXPECT_EQ(held.at(0).at("sessionDate"), "2027-07-15");  // Thursday
+    EXPECT_EQ(held.at(1).at("sessionDate"), "2027-07-14");  // Wednesday
+    for (auto& s : held) {
+        EXPECT_EQ(s.at("attendance").at("late").as_int64(), 1) << s;
+        EXPECT_GT(s.at("attendance").at("total").as_int64(), 2) << s;
+        EXPECT_FALSE(str(s.at("lessonContent")).empty());
+    }
+    std::set<std::string> summerIds{str(held.at(0).at("id")), str(held.at(1).at("id"))};
+    for (auto& s : items(get(range, token, later))) EXPECT_EQ(summerIds.count(str(s.at("id"))), 0u);
+}
+
+}  // namespace
