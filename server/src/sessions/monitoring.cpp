@@ -1,6 +1,7 @@
 // Monitoring by the school's staff (the schools they follow, the sessions of a school over a range,
 // a session started on behalf of a teacher) and a teacher's completed sessions with their roll call.
 #include <algorithm>
+#include <limits>
 #include <tuple>
 
 #include "common/errors.hpp"
@@ -14,9 +15,9 @@ namespace {
 
 constexpr access::RoleSet FollowUpRoles = access::SessionFollowUpRoles;
 // The longest range a list may ask for (a month view needs 31 days); a summer history asks for the whole
-// summer period.
+// summer period, however long the school made it (its sessions bound the answer).
 constexpr std::int64_t kMaxRangeDays = 92;
-constexpr std::int64_t kMaxSummerRangeDays = 366;
+constexpr std::int64_t kUnboundedRange = std::numeric_limits<std::int64_t>::max();
 
 constexpr const char* kMyRoles =
     "SELECT s.id, s.name, r.role FROM memberships m JOIN schools s ON s.id = m.school_id "
@@ -184,7 +185,7 @@ http::Response completedSessions(http::Context& ctx) {
     if (m->integer(1) != ctx.userId()) access::requireSchoolRoles(ctx, m->integer(0), FollowUpRoles);
     // Summer sessions only with `summerCourse=1`, and only them then.
     const bool summer = summerRequested(ctx);
-    auto [from, to] = range(ctx, m->integer(0), summer ? kMaxSummerRangeDays : kMaxRangeDays);
+    auto [from, to] = range(ctx, m->integer(0), summer ? kUnboundedRange : kMaxRangeDays);
     json::array items;
     std::int64_t minutes = 0, present = 0, late = 0, absent = 0;
     for (const auto& r : ctx.db.query(kCompleted, {*membershipId, from, to, std::int64_t{summer ? 1 : 0}}).rows) {

@@ -204,6 +204,10 @@ TEST_F(SummerTeaching, TheRollCallIsTheSummerClassAndACompletedSessionIsInTheSum
                        kSerge).json();
     EXPECT_EQ(history.at("statistics").at("totalPresent").as_int64(), static_cast<std::int64_t>(names.size()));
     EXPECT_EQ(history.at("statistics").at("totalHours").as_int64(), 2);
+    // The whole summer period is asked at once, however long the school made it.
+    auto wide = GET("/api/sessions/completed?membershipId=" + membership + "&from=2027-07-06&to=2099-08-28&summerCourse=1", kSerge);
+    ASSERT_EQ(wide.status, 200) << wide.body;
+    EXPECT_EQ(wide.json().at("items").as_array().size(), history.at("items").as_array().size());
     // The school's follow-up list shows it under its summer slot.
     bool listed = false;
     for (auto& s : items(GET("/api/schools/1/sessions?from=2027-07-07&to=2027-07-07", kDirector)))
