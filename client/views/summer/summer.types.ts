@@ -117,7 +117,8 @@ export interface TeacherSummerSlot {
 
 export interface TeacherSummerCourses {
   hasSummerCourses: boolean;
-  period: { id: string; startDate: string; endDate: string } | null;
+  /** `id`: the grading period that summer assessments and exercises are filed under. */
+  period: { id: string; summerPeriodId?: string; startDate: string; endDate: string } | null;
   membership: { id: string } | null;
   timetable: TeacherSummerSlot[];
 }

@@ -145,6 +145,7 @@ void seedDemo(Services& services) {
                                   .first()
                                   .integer(0));
         }
+        syncGradingPeriod(db, periodId);
         if (entries.empty()) return;
         const DemoSlot slots[] = {
             {0, "reine.agossou@lauriers.test", "Mathématiques", 1, 8 * 60, 10 * 60, 2500},

@@ -23,7 +23,64 @@ constexpr const char* kRoster =
     "JOIN students st ON st.id = r.student_id WHERE r.summer_classroom_id = $1 AND r.status = 'active' "
     "ORDER BY LOWER(st.lastname), LOWER(st.firstname), st.id";
 
+constexpr const char* kPeriodRow =
+    "SELECT school_id, year_id, start_date, end_date, grading_period_id FROM summer_course_periods WHERE id = $1";
+constexpr const char* kSummerGrading =
+    "SELECT id FROM grading_periods WHERE academic_year_id = $1 AND school_id = $2 AND kind = 'summer'";
+constexpr const char* kInsertGrading =
+    "INSERT INTO grading_periods (academic_year_id, school_id, name, position, start_date, end_date, kind) "
+    "VALUES ($1, $2, 'Cours de vacances', 100, $3, $4, 'summer') RETURNING id";
+constexpr const char* kUpdateGrading = "UPDATE grading_periods SET start_date = $2, end_date = $3 WHERE id = $1";
+constexpr const char* kLinkGrading = "UPDATE summer_course_periods SET grading_period_id = $2 WHERE id = $1";
+constexpr const char* kDropGrading =
+    "DELETE FROM grading_periods WHERE id = $1 AND kind = 'summer' AND NOT EXISTS (SELECT 1 FROM assessments a "
+    "WHERE a.period_id = $1) AND NOT EXISTS (SELECT 1 FROM exercises e WHERE e.period_id = $1) "
+    "AND NOT EXISTS (SELECT 1 FROM summer_course_periods p WHERE p.grading_period_id = $1)";
+constexpr const char* kPeriodOfGrading = "SELECT id FROM summer_course_periods WHERE grading_period_id = $1";
+constexpr const char* kTeachesSummerClass =
+    "SELECT 1 FROM summer_course_slots s JOIN summer_course_classrooms sc ON sc.id = s.summer_classroom_id "
+    "WHERE s.period_id = $1 AND s.membership_id = $2 AND sc.classroom_id = $3 AND ($4 = 0 OR s.course_id = $4) LIMIT 1";
+constexpr const char* kTeachesInYear =
+    "SELECT 1 FROM summer_course_slots s JOIN summer_course_classrooms sc ON sc.id = s.summer_classroom_id "
+    "JOIN summer_course_periods p ON p.id = s.period_id WHERE p.year_id = $1 AND s.membership_id = $2 "
+    "AND sc.classroom_id = $3 LIMIT 1";
+constexpr const char* kEntryOfClassroom =
+    "SELECT id FROM summer_course_classrooms WHERE period_id = $1 AND classroom_id = $2";
+
 }  // namespace
+
+std::int64_t syncGradingPeriod(store::Connection& db, std::int64_t summerPeriodId) {
+    auto p = db.one(kPeriodRow, {summerPeriodId});
+    if (!p) return 0;
+    std::int64_t id = 0;
+    if (!p->isNull(4)) id = p->integer(4);
+    else if (auto g = db.one(kSummerGrading, {p->integer(1), p->integer(0)})) id = g->integer(0);
+    else id = db.query(kInsertGrading, {p->integer(1), p->integer(0), p->text(2), p->text(3)}).first().integer(0);
+    db.exec(kUpdateGrading, {id, p->text(2), p->text(3)});
+    db.exec(kLinkGrading, {summerPeriodId, id});
+    return id;
+}
+
+void dropGradingPeriod(store::Connection& db, std::int64_t gradingPeriodId) { db.exec(kDropGrading, {gradingPeriodId}); }
+
+std::optional<std::int64_t> summerPeriodOfGrading(store::Connection& db, std::int64_t gradingPeriodId) {
+    auto r = db.one(kPeriodOfGrading, {gradingPeriodId});
+    return r ? std::optional(r->integer(0)) : std::nullopt;
+}
+
+bool teachesSummerClass(store::Connection& db, std::int64_t membershipId, std::int64_t summerPeriodId,
+                        std::int64_t classroomId, std::optional<std::int64_t> courseId) {
+    return db.one(kTeachesSummerClass, {summerPeriodId, membershipId, classroomId, courseId.value_or(0)}).has_value();
+}
+
+bool teachesSummerClassInYear(store::Connection& db, std::int64_t membershipId, std::int64_t classroomId, std::int64_t yearId) {
+    return db.one(kTeachesInYear, {yearId, membershipId, classroomId}).has_value();
+}
+
+std::vector<ClassStudent> periodClassRoster(store::Connection& db, std::int64_t summerPeriodId, std::int64_t classroomId) {
+    auto entry = db.one(kEntryOfClassroom, {summerPeriodId, classroomId});
+    return entry ? classRoster(db, entry->integer(0)) : std::vector<ClassStudent>{};
+}
 
 std::optional<SlotRef> findSlot(store::Connection& db, std::int64_t slotId) {
     auto r = db.one(kSlot, {slotId});

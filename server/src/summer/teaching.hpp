@@ -31,4 +31,20 @@ struct ClassStudent {
 };
 std::vector<ClassStudent> classRoster(store::Connection& db, std::int64_t summerClassroomId);
 
+// Assessments and exercises of summer courses are filed under the summer period's own grading period
+// (`grading_periods.kind` 'summer', linked by `summer_course_periods.grading_period_id`).
+// Makes (or brings up to date) the grading period of the summer period; answers its id.
+std::int64_t syncGradingPeriod(store::Connection& db, std::int64_t summerPeriodId);
+// After a summer period is deleted: its grading period goes too unless assessments or exercises name it.
+void dropGradingPeriod(store::Connection& db, std::int64_t gradingPeriodId);
+// The summer period whose grading period this is, if it is one.
+std::optional<std::int64_t> summerPeriodOfGrading(store::Connection& db, std::int64_t gradingPeriodId);
+// The membership has a summer slot of the period in that school class (and course, when given).
+bool teachesSummerClass(store::Connection& db, std::int64_t membershipId, std::int64_t summerPeriodId,
+                        std::int64_t classroomId, std::optional<std::int64_t> courseId);
+// The membership has a summer slot in that school class in the summer period of the year.
+bool teachesSummerClassInYear(store::Connection& db, std::int64_t membershipId, std::int64_t classroomId, std::int64_t yearId);
+// The students of the summer class of that school class in the period (see classRoster).
+std::vector<ClassStudent> periodClassRoster(store::Connection& db, std::int64_t summerPeriodId, std::int64_t classroomId);
+
 }  // namespace norbela::summer

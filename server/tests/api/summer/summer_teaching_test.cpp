@@ -304,3 +304,60 @@ TEST(SummerTeachingDemo, TheDemoTeacherHasHeldSummerLessonsOnceThePeriodHasBegun
 }
 
 }  // namespace
+
+namespace {
+
+// Assessments and exercises of summer courses: filed under the summer period's own grading period (the
+// period id of the teacher's summer courses), graded and followed over the summer class's children, and
+// left out of the school year's periods.
+TEST_F(SummerTeaching, ASummerAssessmentAndExerciseListTheSummerClass) {
+    auto courses = summerCourses(kSerge);
+    auto periodId = str(courses.at("period").at("id"));
+    auto membership = str(courses.at("membership").at("id"));
+    auto slot = summerSlot(kSerge, 3);  // SVT in CM2
+    auto classroom = str(slot.at("classroom").at("id"));
+    auto course = str(slot.at("course").at("id"));
+    auto context = GET("/api/classrooms/" + classroom + "/grading-policy", kSerge);
+    ASSERT_EQ(context.status, 200) << context.body;
+    auto answer = context.json();
+    for (auto& p : answer.at("periods").as_array()) EXPECT_NE(str(p.at("id")), periodId);
+    auto category = answer.at("policy").at("categories").as_array().at(0).at("id");
+
+    auto made = SEND("POST", "/api/assessments", kSerge,
+                     bj::object{{"courseId", course}, {"classroomId", classroom}, {"periodId", periodId},
+                                {"categoryId", category}, {"membershipId", membership}, {"title", "Test de vacances"},
+                                {"date", "2027-07-07"}, {"maxGrade", 20}, {"coefficient", 1}});
+    ASSERT_EQ(made.status, 201) << made.body;
+    auto id = str(made.json().at("assessment").at("id"));
+    bool listed = false;
+    for (auto& a : items(GET("/api/courses/" + course + "/classrooms/" + classroom + "/assessments?periodId=" + periodId, kSerge)))
+        listed = listed || str(a.at("id")) == id;
+    EXPECT_TRUE(listed);
+    auto sheet = GET("/api/assessments/" + id + "/grades", kSerge);
+    ASSERT_EQ(sheet.status, 200) << sheet.body;
+    std::vector<std::string> names;
+    for (auto& l : items(sheet)) names.push_back(str(l.at("lastname")));
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(names, registeredChildren(classroom));
+    ASSERT_FALSE(names.empty());
+    auto child = items(sheet).at(0).at("studentId");
+    auto saved = SEND("POST", "/api/assessments/" + id + "/grades", kSerge,
+                      bj::object{{"grades", bj::array{bj::object{{"studentId", child}, {"value", 15}}}}});
+    EXPECT_EQ(saved.status, 200) << saved.body;
+    auto again = GET("/api/assessments/" + id + "/grades", kSerge);
+    for (auto& l : items(again))
+        if (l.at("studentId") == child) EXPECT_EQ(l.at("value").as_int64(), 15);
+
+    auto exercise = SEND("POST", "/api/exercises", kSerge,
+                         bj::object{{"courseId", course}, {"classroomId", classroom}, {"periodId", periodId},
+                                    {"membershipId", membership}, {"title", "Fiche de vacances"}, {"date", "2027-07-07"}});
+    ASSERT_EQ(exercise.status, 201) << exercise.body;
+    auto completions = GET("/api/exercises/" + str(exercise.json().at("id")) + "/completions", kSerge);
+    ASSERT_EQ(completions.status, 200) << completions.body;
+    EXPECT_EQ(items(completions).size(), names.size());
+    auto list = items(GET("/api/courses/" + course + "/classrooms/" + classroom + "/exercises?periodId=" + periodId, kSerge));
+    ASSERT_EQ(list.size(), 1u);
+    EXPECT_EQ(list.at(0).at("totalStudents").as_int64(), static_cast<std::int64_t>(names.size()));
+}
+
+}  // namespace
