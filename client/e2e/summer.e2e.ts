@@ -1,4 +1,5 @@
-import { DEMO_ACCOUNTS, expect, loginAs, test } from './fixtures';
+import type { APIRequestContext } from '@playwright/test';
+import { DEMO_ACCOUNTS, DEMO_PASSWORD, expect, loginAs, test } from './fixtures';
 import { choose, toastWith } from './staffHelpers';
 
 // Summer courses: the director extends the school's summer period and adds a class with a slot, a parent
@@ -100,4 +101,91 @@ test('a summer class is set up, a parent registers online and the cashier record
   const listed = page.getByRole('row').filter({ hasText: child });
   await expect(listed).toContainText('Rose Houénou');
   await expect(listed).toContainText('13\u202f000');
+});
+
+const JSON_HEADERS = { 'Content-Type': 'application/json', Accept: 'application/json' };
+
+async function signIn(request: APIRequestContext, username: string): Promise<Record<string, string>> {
+  const answer = await request.post('/api/login', { data: { username, password: DEMO_PASSWORD }, headers: JSON_HEADERS });
+  expect(answer.ok(), await answer.text()).toBe(true);
+  return { ...JSON_HEADERS, Authorization: `Bearer ${(await answer.json()).token}` };
+}
+
+async function call(request: APIRequestContext, headers: Record<string, string>, method: string, path: string, data?: unknown, accept: number[] = []) {
+  const answer = await request.fetch(path, { method, headers: { ...headers, 'X-Idempotency-Key': crypto.randomUUID() }, data });
+  expect(answer.ok() || accept.includes(answer.status()), `${method} ${path}: ${await answer.text()}`).toBe(true);
+  return answer.json();
+}
+
+/** Today on the school's clock (Porto-Novo): the date, its weekday 1 (Monday) to 7 and the hour. */
+function schoolNow(shiftDays = 0) {
+  const at = new Date(Date.now() + shiftDays * 86_400_000);
+  const date = new Intl.DateTimeFormat('en-CA', { timeZone: 'Africa/Porto-Novo' }).format(at);
+  const parts = new Intl.DateTimeFormat('en-GB', { timeZone: 'Africa/Porto-Novo', weekday: 'short', hour: '2-digit', hourCycle: 'h23' }).formatToParts(at);
+  const weekday = ['Mon', 'Tue', 'Wed', 'Thu', 'Fri', 'Sat', 'Sun'].indexOf(parts.find((p) => p.type === 'weekday')!.value) + 1;
+  return { date, weekday, hour: Number(parts.find((p) => p.type === 'hour')!.value) };
+}
+
+// The demo teacher teaches a summer class today (the direction opens the period now and gives him a slot of
+// today through the API); he starts the lesson from his summer timetable, takes the roll call, ends it and
+// finds it in his summer history.
+test('the teacher runs a summer lesson from the summer timetable and finds it in the summer history', async ({ page, request }) => {
+  const now = schoolNow();
+  test.skip(now.weekday === 7 || now.hour >= 23, 'summer timetables show no Sunday, and no lesson can still come this late');
+  const director = await signIn(request, DEMO_ACCOUNTS.director.email);
+  const teacher = await signIn(request, DEMO_ACCOUNTS.teacher.email);
+  const years = await call(request, director, 'GET', '/api/academic-years');
+  const year = years.items.find((y: { inProgress: boolean }) => y.inProgress);
+  const stored = await call(request, director, 'GET', `/api/schools/1/summer-course-period?yearId=${year.id}`);
+  const end = stored.period && stored.period.endDate > schoolNow(30).date ? stored.period.endDate : '2099-08-28';
+  const period = await call(request, director, 'POST', '/api/schools/1/summer-course-period', {
+    yearId: year.id,
+    startDate: schoolNow(-7).date,
+    endDate: end,
+    defaultRegistrationFee: stored.period?.defaultRegistrationFee ?? null,
+  });
+  const periodId = period.id as string;
+  const classes = await call(request, director, 'GET', `/api/summer-course-periods/${periodId}/classrooms`);
+  const cm2 = classes.items.find((c: { classroom: { fullName: string } }) => c.classroom.fullName === 'CM2');
+  const courses = await call(request, director, 'GET', '/api/courses?search=SVT');
+  const svt = courses.items.find((c: { name: string }) => c.name === 'SVT');
+  const mine = await call(request, teacher, 'GET', '/api/teacher/summer-courses?schoolId=1');
+  await call(
+    request,
+    director,
+    'POST',
+    `/api/summer-course-periods/${periodId}/timetables`,
+    { classroomId: cm2.classroom.id, courseId: svt.id, membershipId: mine.membership.id, dayOfWeek: now.weekday, startTime: '11:00', endTime: '23:59', hourlyRate: 2000 },
+    [409], // already there from an earlier run on this database
+  );
+
+  await loginAs(page, DEMO_ACCOUNTS.teacher.email);
+  await page.goto('/enseignant/vacances/emploi-du-temps');
+  const card = page.getByRole('listitem').filter({ hasText: 'SVT' }).filter({ hasText: '11:00 - 23:59' });
+  await card.getByRole('link', { name: /^(Gerer|Demarrer)$/ }).click();
+  await expect(page).toHaveURL(/summerCourse=1/);
+  await expect(page.getByText('Appel des élèves')).toBeVisible();
+  const lines = page.getByRole('main').getByRole('listitem');
+  await expect(lines.first()).toBeVisible();
+  const count = await lines.count();
+  for (let i = 0; i < count; i++) await lines.nth(i).getByRole('button', { name: 'Présent', exact: true }).click();
+  await expect(page.getByTestId('roll-call-summary')).not.toContainText('non marqué');
+  const arrival = page.getByLabel(/^Heure d'arrivée/);
+  await arrival.fill('');
+  await arrival.pressSequentially('1100');
+  await page.getByLabel('Heure de départ').pressSequentially('2359');
+  await page.getByLabel('Notions abordées').fill('Le cycle de l\'eau.');
+  page.once('dialog', (d) => void d.accept());
+  await page.getByRole('button', { name: 'Terminer le cours' }).click();
+  await expect(page.getByText('Séance terminée avec succès')).toBeVisible();
+  await expect(page).toHaveURL(/\/enseignant\/vacances\/emploi-du-temps$/);
+
+  await page.getByRole('link', { name: 'Historique séances' }).last().click();
+  await expect(page).toHaveURL(/\/enseignant\/vacances\/sessions$/);
+  await expect(page.getByText(/^Periode : /)).toBeVisible();
+  const session = page.getByRole('button').filter({ hasText: '11:00 - 23:59 · SVT' });
+  await expect(session).toContainText(`${count}/${count}`);
+  await session.click();
+  await expect(page.getByText(`${count} present${count > 1 ? 's' : ''}`, { exact: true })).toBeVisible();
+  await expect(page.getByText("Le cycle de l'eau.")).toBeVisible();
 });

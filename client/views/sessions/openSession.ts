@@ -65,7 +65,7 @@ async function startOffline(params: SessionParams, roster: RosterSource): Promis
  */
 export async function openClassSession(params: SessionParams, roster: RosterSource): Promise<Opening> {
   if (!params.sessionId) {
-    const record = await findQueuedSession(params.timetableId, params.date);
+    const record = await findQueuedSession(params.timetableId, params.date, params.summerCourse);
     if (record) {
       const session = rebuildFromRecord(record, params, roster.cached());
       return { kind: 'ready', mode: 'offline', session, clientId: record.clientId, createdOffline: false };
@@ -74,7 +74,7 @@ export async function openClassSession(params: SessionParams, roster: RosterSour
   let session: ClassSession;
   try {
     if (params.sessionId) session = await getSession(params.sessionId);
-    else if (isOnline()) session = await startSession(params.timetableId, params.date);
+    else if (isOnline()) session = await startSession(params.timetableId, params.date, params.summerCourse);
     else return await startOffline(params, roster);
   } catch (error) {
     if (!isOnline() || isNetworkFailure(error)) return startOffline(params, roster);

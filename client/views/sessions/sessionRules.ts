@@ -62,6 +62,8 @@ export interface SessionParams {
   startTime: string;
   endTime: string;
   sessionId: string;
+  /** A slot of the summer courses (`summerCourse=1`): `timetableId` names a summer slot. */
+  summerCourse?: boolean;
 }
 
 export const offlineSessionId = (clientId: string) => `offline-${clientId}`;
@@ -80,6 +82,7 @@ export function buildOfflineSession(clientId: string, params: SessionParams, ros
     scheduledStartTime: params.startTime || null,
     scheduledEndTime: params.endTime || null,
     startTimeLocked: false,
+    ...(params.summerCourse ? { summerCourse: true } : {}),
     course: params.courseId || params.courseName ? { id: params.courseId, name: params.courseName } : null,
     classroom: { id: params.classroomId, name: params.classroomName, fullName: params.classroomName },
     attendances: roster.map(unmarked),
@@ -131,7 +134,7 @@ export function markedAttendances(attendances: SessionAttendance[], withComments
 /** The queue record of an offline session: notes when not blank, times when valid, the marked students. */
 export function buildOfflineRecord(
   clientId: string,
-  session: Pick<ClassSession, 'timetableId' | 'sessionDate'>,
+  session: Pick<ClassSession, 'timetableId' | 'sessionDate' | 'summerCourse'>,
   draft: SessionDraft,
   status: 'in_progress' | 'completed',
 ): OfflineSessionRecord {
@@ -139,6 +142,7 @@ export function buildOfflineRecord(
     clientId,
     timetableId: session.timetableId,
     sessionDate: session.sessionDate,
+    ...(session.summerCourse ? { summerCourse: true } : {}),
     status,
     ...(draft.notes.trim() ? { lessonContent: draft.notes } : {}),
     ...(isValidTime(draft.arrival) ? { teacherArrivalTime: toDateTime(session.sessionDate, draft.arrival) } : {}),

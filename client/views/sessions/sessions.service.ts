@@ -8,9 +8,13 @@ const plainJson: RequestOptions = { contentType: 'application/json', accept: 'ap
 
 export const SYNC_ENDPOINT = '/api/sessions/sync';
 
-/** Starts the session of a slot on a date, or finds it again. Never queued: without the server, the view starts offline. */
-export function startSession(timetableId: string, sessionDate: string): Promise<ClassSession> {
-  return apiClient.post('/api/sessions/start', { timetableId, sessionDate }, { ...plainJson, skipOfflineQueue: true });
+/**
+ * Starts the session of a slot on a date, or finds it again (`summerCourse`: the slot is a summer-course slot).
+ * Never queued: without the server, the view starts offline.
+ */
+export function startSession(timetableId: string, sessionDate: string, summerCourse = false): Promise<ClassSession> {
+  const body = summerCourse ? { timetableId, sessionDate, summerCourse: true } : { timetableId, sessionDate };
+  return apiClient.post('/api/sessions/start', body, { ...plainJson, skipOfflineQueue: true });
 }
 
 export function getSession(sessionId: string): Promise<ClassSession> {
@@ -21,8 +25,8 @@ export function getSession(sessionId: string): Promise<ClassSession> {
  * The class roster; with a slot, the students of that slot's roll call (its sub-group, or every class of a
  * joint course).
  */
-export function listClassStudents(classroomId: string, timetableId?: string): Promise<{ items: ClassStudent[] }> {
-  const query = timetableId ? `?timetableId=${id(timetableId)}` : '';
+export function listClassStudents(classroomId: string, timetableId?: string, summerCourse = false): Promise<{ items: ClassStudent[] }> {
+  const query = timetableId ? `?timetableId=${id(timetableId)}${summerCourse ? '&summerCourse=1' : ''}` : '';
   return apiClient.get(`/api/classrooms/${id(classroomId)}/students${query}`, plainJson);
 }
 
@@ -69,11 +73,13 @@ export function queueOfflineSession(record: OfflineSessionRecord, description: s
 }
 
 /** The queued record of a slot's session on a date, if one is waiting. */
-export async function findQueuedSession(timetableId: string, sessionDate: string): Promise<OfflineSessionRecord | undefined> {
+export async function findQueuedSession(timetableId: string, sessionDate: string, summerCourse = false): Promise<OfflineSessionRecord | undefined> {
   for (const entry of await OfflineQueue.getAll()) {
     if (entry.endpoint !== SYNC_ENDPOINT) continue;
     const record = (entry.body as { sessions?: OfflineSessionRecord[] } | undefined)?.sessions?.[0];
-    if (record && record.timetableId === timetableId && record.sessionDate === sessionDate) return record;
+    // Summer slots and timetable slots are numbered apart: the same id may name one of each.
+    if (record && record.timetableId === timetableId && record.sessionDate === sessionDate && !!record.summerCourse === summerCourse)
+      return record;
   }
   return undefined;
 }

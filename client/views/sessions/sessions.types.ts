@@ -33,6 +33,8 @@ export interface ClassSession {
   course: { id: string; name: string } | null;
   classroom: { id: string; name?: string; fullName?: string } | null;
   attendances: SessionAttendance[];
+  /** A session of a summer-course slot (`timetableId` names the summer slot). */
+  summerCourse?: boolean;
 }
 
 /** One student of the class roster. */
@@ -54,6 +56,8 @@ export interface OfflineSessionRecord {
   clientId: string;
   timetableId: string;
   sessionDate: string;
+  /** The slot is a summer-course slot. */
+  summerCourse?: true;
   status: 'in_progress' | 'completed';
   lessonContent?: string;
   teacherArrivalTime?: string;

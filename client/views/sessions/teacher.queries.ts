@@ -11,13 +11,19 @@ export const classroomStudentsKeys = {
   classroom: (classroomId: string) => ['classroom-students', classroomId] as const,
   /** The roll call of one slot of the class: refreshing the class refreshes it too. */
   slot: (classroomId: string, timetableId: string) => ['classroom-students', classroomId, timetableId] as const,
+  /** The roll call of a summer-course slot of the class (the children of its summer class). */
+  summerSlot: (classroomId: string, timetableId: string) => ['classroom-students', classroomId, 'summer', timetableId] as const,
 };
 
-/** The roster of a class, or of one of its slots when `timetableId` is given. */
-export function classroomStudentsQuery(classroomId: string, timetableId?: string) {
+/** The roster of a class, or of one of its slots when `timetableId` is given (a summer slot with `summerCourse`). */
+export function classroomStudentsQuery(classroomId: string, timetableId?: string, summerCourse = false) {
   return queryOptions({
-    queryKey: timetableId ? classroomStudentsKeys.slot(classroomId, timetableId) : classroomStudentsKeys.classroom(classroomId),
-    queryFn: async () => (await listClassStudents(classroomId, timetableId)).items ?? [],
+    queryKey: !timetableId
+      ? classroomStudentsKeys.classroom(classroomId)
+      : summerCourse
+        ? classroomStudentsKeys.summerSlot(classroomId, timetableId)
+        : classroomStudentsKeys.slot(classroomId, timetableId),
+    queryFn: async () => (await listClassStudents(classroomId, timetableId, summerCourse)).items ?? [],
     staleTime: ROSTER_FRESH_MS,
   });
 }

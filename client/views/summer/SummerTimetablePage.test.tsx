@@ -48,4 +48,23 @@ describe('SummerTimetablePage', () => {
     expect(items[0]).toHaveTextContent('Physique-Chimie');
     expect(items[0]).toHaveTextContent('En cours');
   });
+
+  it("opens today's coming and current slots on the school's date, not the UTC one", async () => {
+    // 00:30 on Wednesday 7 July in Porto-Novo, still Tuesday 6 July in UTC.
+    vi.setSystemTime(new Date('2027-07-06T23:30:00Z'));
+    open({
+      hasSummerCourses: true,
+      period: { id: '1', startDate: '2027-07-05', endDate: '2027-08-20' },
+      membership: { id: '4' },
+      timetable: [slot('1', 3, '00:00', '01:00', 'Physique-Chimie'), slot('2', 3, '08:00', '10:00', 'SVT')],
+    });
+    const manage = await screen.findByRole('link', { name: 'Gerer' });
+    const start = screen.getByRole('link', { name: 'Demarrer' });
+    for (const link of [manage, start]) {
+      const params = new URL(link.getAttribute('href')!, 'http://x').searchParams;
+      expect(params.get('date')).toBe('2027-07-07');
+      expect(params.get('summerCourse')).toBe('1');
+    }
+    expect(new URL(start.getAttribute('href')!, 'http://x').searchParams.get('timetableId')).toBe('2');
+  });
 });

@@ -1,11 +1,12 @@
 import { useState } from 'react';
+import { Link } from 'react-router';
 import { useQuery } from '@tanstack/react-query';
 import { usePageTitle } from '@/core/navigation';
 import { useTeacherSchool } from '@/core/context';
 import { FailedState, TeacherSkeleton, WEEK_DAYS, useClock } from '@/views/sessions';
-import { Badge, Card, CardContent, Tabs, TabsContent, TabsList, TabsTrigger, cn } from '@/shared/ui';
+import { Badge, Button, Card, CardContent, Tabs, TabsContent, TabsList, TabsTrigger, cn } from '@/shared/ui';
 import { teacherSummerCoursesQuery } from './summer.queries';
-import { dayText, firstSummerTab, slotTimeStatus } from './summerRules';
+import { dayText, firstSummerTab, slotTimeStatus, summerSessionLink } from './summerRules';
 import type { TeacherSummerSlot } from './summer.types';
 
 export const NO_SUMMER_COURSE = 'Aucun cours de vacances ne vous est attribue pour le moment.';
@@ -58,7 +59,13 @@ export function SummerTimetablePage() {
                   ) : (
                     <ul className="space-y-2">
                       {slots.map((slot) => (
-                        <SlotCard key={slot.id} slot={slot} status={slotTimeStatus(slot, clock.day, clock.time)} isToday={day === clock.day} />
+                        <SlotCard
+                          key={slot.id}
+                          slot={slot}
+                          status={slotTimeStatus(slot, clock.day, clock.time)}
+                          isToday={day === clock.day}
+                          today={clock.date}
+                        />
                       ))}
                     </ul>
                   )}
@@ -72,7 +79,7 @@ export function SummerTimetablePage() {
   );
 }
 
-function SlotCard({ slot, status, isToday }: { slot: TeacherSummerSlot; status: string; isToday: boolean }) {
+function SlotCard({ slot, status, isToday, today }: { slot: TeacherSummerSlot; status: string; isToday: boolean; today: string }) {
   const ongoing = isToday && status === 'ongoing';
   const upcoming = isToday && status === 'upcoming';
   return (
@@ -90,6 +97,11 @@ function SlotCard({ slot, status, isToday }: { slot: TeacherSummerSlot; status: 
       <div className="flex items-center gap-2 text-sm tabular-nums text-slate-700">
         {ongoing && <Badge variant="success">En cours</Badge>}
         {slot.startTime.slice(0, 5)} - {slot.endTime.slice(0, 5)}
+        {(ongoing || upcoming) && (
+          <Button asChild size="sm" variant={ongoing ? 'primary' : 'outline'}>
+            <Link to={summerSessionLink(slot, today)}>{ongoing ? 'Gerer' : 'Demarrer'}</Link>
+          </Button>
+        )}
       </div>
     </li>
   );

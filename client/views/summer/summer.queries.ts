@@ -7,6 +7,7 @@ import {
   createSummerCourseTimetable,
   deleteSummerCoursePeriod,
   getTeacherSummerCourses,
+  listCompletedSummerSessions,
   deleteSummerCourseTimetable,
   getSummerCoursePeriod,
   listSummerCourseClassrooms,
@@ -33,6 +34,8 @@ export const summerKeys = {
   registrationsAll: ['summer-course-registrations'] as const,
   registrations: (schoolId: string, f: SummerRegistrationFilters) =>
     ['summer-course-registrations', schoolId, f.yearId ?? null, f.classroomId ?? null, f.status ?? null, f.search ?? null, f.page ?? 1] as const,
+  /** The teacher's completed summer sessions over the period. */
+  completedSessions: (membershipId: string, from: string, to: string) => ['summer-completed-sessions', membershipId, from, to] as const,
   paymentsAll: ['summer-course-payments'] as const,
   payments: (schoolId: string, f: SummerPaymentFilters) =>
     ['summer-course-payments', schoolId, f.yearId ?? null, f.status ?? null, f.method ?? null, f.search ?? null, f.page ?? 1] as const,
@@ -166,5 +169,14 @@ export function teacherSummerCoursesQuery(schoolId: string | null | undefined) {
   return queryOptions({
     queryKey: ['teacher-summer-courses', schoolId ?? null] as const,
     queryFn: () => getTeacherSummerCourses(schoolId ?? undefined),
+  });
+}
+
+/** The teacher's completed summer sessions over the whole summer period; waits for the membership and the period. */
+export function completedSummerSessionsQuery(membershipId: string | undefined, from: string | undefined, to: string | undefined) {
+  return queryOptions({
+    queryKey: summerKeys.completedSessions(membershipId ?? '', from ?? '', to ?? ''),
+    queryFn: () => listCompletedSummerSessions(membershipId!, from!, to!),
+    enabled: !!membershipId && !!from && !!to,
   });
 }

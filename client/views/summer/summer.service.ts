@@ -12,6 +12,7 @@ import type {
   SummerSlotUpdate,
   SummerTimetableEntry,
   TeacherSummerCourses,
+  CompletedSummerSessions,
 } from './summer.types';
 
 const id = encodeURIComponent;
@@ -108,6 +109,12 @@ export async function openSummerReceipt(paymentId: string): Promise<void> {
 }
 
 /** The teacher's summer courses in the school chosen in the teacher workspace. */
+/** The teacher's completed sessions of summer slots between two dates (the summer period). */
+export function listCompletedSummerSessions(membershipId: string, from: string, to: string): Promise<CompletedSummerSessions> {
+  const query = new URLSearchParams({ membershipId, from, to, summerCourse: '1' });
+  return apiClient.get(`/api/sessions/completed?${query.toString()}`, { accept: 'application/json' });
+}
+
 export function getTeacherSummerCourses(schoolId?: string): Promise<TeacherSummerCourses> {
   return apiClient.get(`/api/teacher/summer-courses${listQuery({ schoolId })}`);
 }

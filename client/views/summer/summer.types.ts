@@ -117,7 +117,25 @@ export interface TeacherSummerSlot {
 
 export interface TeacherSummerCourses {
   hasSummerCourses: boolean;
-  period: { id: string; startDate: string; endDate: string } | null;
+  /** `id`: the grading period that summer assessments and exercises are filed under. */
+  period: { id: string; summerPeriodId?: string; startDate: string; endDate: string } | null;
   membership: { id: string } | null;
   timetable: TeacherSummerSlot[];
+}
+
+/** A completed session of a summer slot, as the summer history lists it. */
+export interface CompletedSummerSession {
+  id: string;
+  sessionDate: string;
+  scheduledStartTime: string;
+  scheduledEndTime: string;
+  course: { name: string } | null;
+  classroom: { fullName: string } | null;
+  attendance: { present: number; late: number; absent: number; total: number };
+  lessonContent: string | null;
+}
+
+export interface CompletedSummerSessions {
+  items: CompletedSummerSession[];
+  statistics: { sessionCount: number; totalHours: number; totalPresent: number; totalLate: number; totalAbsent: number } | null;
 }

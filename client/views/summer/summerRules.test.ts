@@ -1,5 +1,6 @@
 import { describe, expect, it } from 'vitest';
-import { canSavePeriod, dayText, feeText, firstSummerTab, periodFormOf, rateText, slotCountText, slotTimeStatus, slotsForGrid, summerTabOf } from './summerRules';
+import { canSavePeriod, dayText, feeText, firstSummerTab, periodFormOf, rateText, slotCountText, slotTimeStatus, slotsForGrid, summerTabOf,
+  groupSessionsByDate, plural, summerDayHeading, summerPeriodText, summerSessionLink } from './summerRules';
 
 const stored = { id: '1', startDate: '2027-07-05', endDate: '2027-08-20', defaultRegistrationFee: 5000 };
 
@@ -66,5 +67,51 @@ describe('summer teaching rules', () => {
 
   it('reads a calendar date without shifting it', () => {
     expect(dayText('2027-07-05')).toBe('05/07/2027');
+  });
+});
+
+describe('summer session history rules', () => {
+  it('groups sessions by date, most recent date first, keeping the order inside a day', () => {
+    const s = (id: string, sessionDate: string) => ({ id, sessionDate });
+    const groups = groupSessionsByDate([s('a', '2027-07-07'), s('b', '2027-07-14'), s('c', '2027-07-07'), s('d', '2027-07-08')]);
+    expect(groups.map((g) => [g.date, g.items.map((i) => i.id)])).toEqual([
+      ['2027-07-14', ['b']],
+      ['2027-07-08', ['d']],
+      ['2027-07-07', ['a', 'c']],
+    ]);
+  });
+
+  it.each([
+    [0, 'present', '0 present'],
+    [1, 'present', '1 present'],
+    [2, 'retard', '2 retards'],
+    [18, 'absent', '18 absents'],
+  ])('%i %s reads "%s"', (n, word, text) => {
+    expect(plural(n, word)).toBe(text);
+  });
+
+  it.each([
+    ['2027-07-06', '2027-08-21', 'Periode : 6 juillet - 21 aout 2027'],
+    ['2027-02-01', '2027-12-31', 'Periode : 1 fevrier - 31 decembre 2027'],
+  ])('banner of %s to %s', (start, end, text) => {
+    expect(summerPeriodText(start, end)).toBe(text);
+  });
+
+  it.each([
+    ['2027-07-07', 'Mer 7 jul'],
+    ['2027-08-01', 'Dim 1 aou'],
+    ['2027-02-15', 'Lun 15 fev'],
+  ])('heads the day %s with "%s"', (date, text) => {
+    expect(summerDayHeading(date)).toBe(text);
+  });
+
+  it("opens the session of a summer slot on the school's date with summerCourse=1", () => {
+    const link = summerSessionLink(
+      { id: '12', startTime: '10:00:00', endTime: '11:00:00', course: { id: '3', name: 'SVT' }, classroom: { id: '9', name: 'CM2', fullName: 'CM2 A' } },
+      '2027-07-07',
+    );
+    const params = new URL(link, 'http://x').searchParams;
+    expect(link.startsWith('/enseignant/seance?')).toBe(true);
+    expect(Object.fromEntries(params)).toMatchObject({ timetableId: '12', classroomId: '9', courseId: '3', date: '2027-07-07', summerCourse: '1', startTime: '10:00' });
   });
 });

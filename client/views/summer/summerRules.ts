@@ -104,6 +104,30 @@ export function slotTimeStatus(slot: { dayOfWeek: number; startTime: string; end
   return now <= slot.endTime.slice(0, 5) ? 'ongoing' : 'past';
 }
 
+/**
+ * The class session view's address for a summer slot of today: `date` is the school's local date (never the
+ * UTC one, which is still yesterday between midnight and one in the morning in Porto-Novo), and
+ * `summerCourse=1` tells the view and the server that `timetableId` names a summer slot. The names and times
+ * describe a session started without the network.
+ */
+export function summerSessionLink(
+  slot: { id: string; startTime: string; endTime: string; course: { id: string; name: string } | null; classroom: { id: string; name?: string; fullName?: string } | null },
+  today: string,
+): string {
+  const params = new URLSearchParams({
+    timetableId: slot.id,
+    classroomId: slot.classroom?.id ?? '',
+    courseId: slot.course?.id ?? '',
+    date: today,
+    summerCourse: '1',
+    courseName: slot.course?.name ?? '',
+    classroomName: slot.classroom?.fullName || slot.classroom?.name || '',
+    startTime: slot.startTime.slice(0, 5),
+    endTime: slot.endTime.slice(0, 5),
+  });
+  return `/enseignant/seance?${params.toString()}`;
+}
+
 /** The tab open at first: today's, or Monday on a Sunday. */
 export function firstSummerTab(today: number): string {
   return String(today === 7 ? 1 : today);
@@ -113,4 +137,35 @@ export function firstSummerTab(today: number): string {
 export function dayText(iso: string): string {
   const [y, m, d] = iso.split('-');
   return y && m && d ? `${d}/${m}/${y}` : iso;
+}
+
+const SUMMER_MONTHS = ['janvier', 'fevrier', 'mars', 'avril', 'mai', 'juin', 'juillet', 'aout', 'septembre', 'octobre', 'novembre', 'decembre'];
+const SUMMER_SHORT_MONTHS = ['jan', 'fev', 'mar', 'avr', 'mai', 'jun', 'jul', 'aou', 'sep', 'oct', 'nov', 'dec'];
+const SHORT_DAYS = ['Dim', 'Lun', 'Mar', 'Mer', 'Jeu', 'Ven', 'Sam'];
+
+const dateParts = (iso: string) => iso.split('-').map(Number) as [number, number, number];
+
+/** The history's period banner: "Periode : 6 juillet - 21 aout 2027" (calendar dates, no time zone shift). */
+export function summerPeriodText(startDate: string, endDate: string): string {
+  const [, sm, sd] = dateParts(startDate);
+  const [ey, em, ed] = dateParts(endDate);
+  return `Periode : ${sd} ${SUMMER_MONTHS[sm - 1]} - ${ed} ${SUMMER_MONTHS[em - 1]} ${ey}`;
+}
+
+/** A date group's heading: "Mer 7 jul". */
+export function summerDayHeading(iso: string): string {
+  const [y, m, d] = dateParts(iso);
+  return `${SHORT_DAYS[new Date(Date.UTC(y, m - 1, d)).getUTCDay()]} ${d} ${SUMMER_SHORT_MONTHS[m - 1]}`;
+}
+
+/** Sessions grouped by date, most recent date first; each group keeps the server's order. */
+export function groupSessionsByDate<T extends { sessionDate: string }>(items: T[]): Array<{ date: string; items: T[] }> {
+  const groups = new Map<string, T[]>();
+  for (const item of items) groups.set(item.sessionDate, [...(groups.get(item.sessionDate) ?? []), item]);
+  return [...groups].sort(([a], [b]) => b.localeCompare(a)).map(([date, list]) => ({ date, items: list }));
+}
+
+/** "1 present", "3 presents", "2 retards": the word takes an "s" above 1. */
+export function plural(n: number, word: string): string {
+  return `${n} ${word}${n > 1 ? 's' : ''}`;
 }

@@ -142,6 +142,35 @@ std::optional<NewParent> readParent(const json::object& b) {
     return p;
 }
 
+namespace {
+// A new student of the school with the next matriculation number; answers his id and number. With
+// `emptyIsNone`, an empty birth date or place is stored as none (a summer child may come without them).
+std::pair<std::int64_t, std::string> insertStudent(store::Connection& db, std::int64_t schoolId, const std::string& identity,
+                                                   const NewStudent& s, std::int64_t now, MatriculeNumbers* numbers,
+                                                   bool emptyIsNone = false) {
+    if (s.educmasterNumber) requireFreeNumber(db, schoolId, *s.educmasterNumber, 0);
+    char buf[32];
+    auto number = numbers ? numbers->take() : nextCounter(db, schoolId, kMatricule);
+    std::snprintf(buf, sizeof buf, "MAT-%06lld", static_cast<long long>(number));
+    std::string idNumber = buf;
+    auto orNull = [&](const std::string& v) { return v.empty() && emptyIsNone ? store::Param{nullptr} : store::Param{v}; };
+    auto id = numberWrite([&] {
+        return db.query(kInsertStudent, {schoolId, idNumber, store::optText(s.educmasterNumber), s.firstname, s.lastname,
+                                         orNull(s.birthAt), orNull(s.birthIn), store::optText(s.phone), identity,
+                                         searchKey(s.lastname, s.firstname, idNumber, s.educmasterNumber), now})
+            .first()
+            .integer(0);
+    });
+    return {id, idNumber};
+}
+}  // namespace
+
+StudentLink findOrCreateStudent(store::Connection& db, std::int64_t schoolId, const NewStudent& s, std::int64_t now) {
+    auto identity = pedagogy::searchFold(s.lastname + "|" + s.firstname + "|" + s.birthAt);
+    if (auto found = db.one(kStudentByIdentity, {schoolId, identity})) return {found->integer(0), false};
+    return {insertStudent(db, schoolId, identity, s, now, nullptr, true).first, true};
+}
+
 Enrolled enrol(store::Connection& db, std::int64_t schoolId, std::int64_t yearId, std::int64_t classroomId,
                const NewStudent& s, const std::optional<NewParent>& parent, std::int64_t byUser, std::int64_t now,
                OnRegistered onRegistered, MatriculeNumbers* numbers) {
@@ -159,19 +188,10 @@ Enrolled enrol(store::Connection& db, std::int64_t schoolId, std::int64_t yearId
         returning = db.one(kEarlierRegistration, {out.studentId, yearId}).has_value();
         if (s.educmasterNumber) setEducmasterNumber(db, schoolId, out.studentId, s.educmasterNumber);
     } else {
+        auto made = insertStudent(db, schoolId, identity, s, now, numbers);
         out.studentCreated = true;
-        if (s.educmasterNumber) requireFreeNumber(db, schoolId, *s.educmasterNumber, 0);
-        char buf[32];
-        auto number = numbers ? numbers->take() : nextCounter(db, schoolId, kMatricule);
-        std::snprintf(buf, sizeof buf, "MAT-%06lld", static_cast<long long>(number));
-        out.idNumber = buf;
-        out.studentId = numberWrite([&] {
-            return db.query(kInsertStudent, {schoolId, out.idNumber, store::optText(s.educmasterNumber), s.firstname,
-                                             s.lastname, s.birthAt, s.birthIn, store::optText(s.phone), identity,
-                                             searchKey(s.lastname, s.firstname, out.idNumber, s.educmasterNumber), now})
-                .first()
-                .integer(0);
-        });
+        out.studentId = made.first;
+        out.idNumber = made.second;
     }
     if (!out.alreadyRegistered)
         out.registrationId = db.query(kInsertRegistration, {schoolId, yearId, classroomId, out.studentId,

@@ -41,6 +41,14 @@ enum class OnRegistered { Refuse, Keep };
 NewStudent readNewStudent(const json::object& b);
 std::optional<NewParent> readParent(const json::object& b);  // none when the body has no `npiNumber`
 
+// The school's student with the same identity (folded names and birth date), else a new one with the
+// next matriculation number and no registration (a summer-course child); `created` says which.
+struct StudentLink {
+    std::int64_t studentId = 0;
+    bool created = false;
+};
+StudentLink findOrCreateStudent(store::Connection& db, std::int64_t schoolId, const NewStudent& s, std::int64_t now);
+
 // Finds the school's student with the same identity or creates him (with a matriculation number),
 // links the parent (see linkParent) and registers the student in the class for the year. 409 when he is
 // already registered that year, unless `onRegistered` keeps that registration (the parent is still linked).

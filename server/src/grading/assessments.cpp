@@ -11,6 +11,7 @@
 #include "grading/internal.hpp"
 #include "pedagogy/classrooms.hpp"
 #include "pedagogy/teaching.hpp"
+#include "summer/teaching.hpp"
 
 namespace norbela::grading {
 namespace {
@@ -131,6 +132,31 @@ std::string readTitle(const json::object& body) {
     return t;
 }
 
+// The students graded in a class for a period: the active registrations of the period's year in the class,
+// or for a summer period the children of the class's summer class (no school-year registration: 0).
+struct RosterLine {
+    std::int64_t studentId = 0, registrationId = 0;
+    std::string lastname, firstname;
+};
+std::vector<RosterLine> periodRoster(store::Connection& db, const Period& period, std::int64_t classroomId) {
+    std::vector<RosterLine> out;
+    if (period.summerPeriodId) {
+        for (const auto& s : summer::periodClassRoster(db, *period.summerPeriodId, classroomId))
+            out.push_back({s.studentId, 0, s.lastname, s.firstname});
+        return out;
+    }
+    for (const auto& r : db.query(kRoster, {period.yearId, classroomId}).rows)
+        out.push_back({r.integer(0), r.integer(1), r.text(2), r.text(3)});
+    return out;
+}
+json::value registrationOrNull(std::int64_t id) { return id ? json::id(id) : json::value(nullptr); }
+
+Period periodOfAssessment(store::Connection& db, std::int64_t periodId) {
+    auto p = findPeriod(db, periodId);
+    if (!p) throw notFound("Période introuvable.");
+    return *p;
+}
+
 // The period named, which must grade the class's school; 404 otherwise.
 Period requirePeriod(store::Connection& db, std::int64_t periodId, std::int64_t schoolId) {
     auto p = findPeriod(db, periodId);
@@ -148,7 +174,7 @@ const Category& requireCategory(const Policy& policy, std::int64_t categoryId) {
 AssessmentRow requireAssessment(http::Context& ctx) {
     auto a = findAssessment(ctx.db, ctx.idParam("id"));
     if (!a) throw notFound("Évaluation introuvable.");
-    requireClassAccess(ctx, a->classroomId, a->yearId, a->courseId);
+    requirePeriodClassAccess(ctx, a->classroomId, periodOfAssessment(ctx.db, a->periodId), a->courseId);
     return *a;
 }
 
@@ -166,7 +192,7 @@ CoursePeriod requireCoursePeriod(http::Context& ctx) {
     if (!schoolId) throw notFound("Classe introuvable.");
     if (!periodId) throw unprocessable("Choisissez une période.", "periodId");
     auto period = requirePeriod(ctx.db, *periodId, *schoolId);
-    requireClassAccess(ctx, classroomId, period.yearId, courseId);
+    requirePeriodClassAccess(ctx, classroomId, period, courseId);
     return {classroomId, courseId, period};
 }
 
@@ -195,7 +221,7 @@ http::Response createAssessment(http::Context& ctx) {
     if (!schoolId) throw notFound("Classe introuvable.");
     // Access is decided on the class and course before anything else is said about the request.
     auto period = requirePeriod(ctx.db, *periodId, *schoolId);
-    auto access = requireClassAccess(ctx, *classroomId, period.yearId, courseId);
+    auto access = requirePeriodClassAccess(ctx, *classroomId, period, courseId);
     if (!ctx.db.one(kCourse, {*courseId})) throw notFound("Cours introuvable.");
     auto membershipId = json::optInteger(body, "membershipId");
     if (!access.staff) {
@@ -204,7 +230,7 @@ http::Response createAssessment(http::Context& ctx) {
         membershipId = access.membershipId;
     } else {
         if (!membershipId) membershipId = access.membershipId;
-        if (!membershipId || !pedagogy::teachesClass(ctx.db, *membershipId, *classroomId, *courseId, period.yearId))
+        if (!membershipId || !teachesInPeriod(ctx.db, *membershipId, *classroomId, *courseId, period))
             throw unprocessable("Cet enseignant n'enseigne pas ce cours dans cette classe.", "membershipId");
     }
     auto policy = classPolicy(ctx.db, *classroomId, period.yearId);
@@ -272,13 +298,13 @@ http::Response gradeSheet(http::Context& ctx) {
     for (const auto& r : ctx.db.query(kGrades, {a.id}).rows)
         stored[r.integer(0)] = {r.optInteger(1), r.boolean(2), r.optText(3)};
     json::array items;
-    for (const auto& r : ctx.db.query(kRoster, {a.yearId, a.classroomId}).rows) {
-        auto it = stored.find(r.integer(0));
+    for (const auto& r : periodRoster(ctx.db, periodOfAssessment(ctx.db, a.periodId), a.classroomId)) {
+        auto it = stored.find(r.studentId);
         const bool has = it != stored.end();
-        items.push_back(json::object{{"studentId", json::id(r.integer(0))},
-                                     {"registrationId", json::id(r.integer(1))},
-                                     {"lastname", r.text(2)},
-                                     {"firstname", r.text(3)},
+        items.push_back(json::object{{"studentId", json::id(r.studentId)},
+                                     {"registrationId", registrationOrNull(r.registrationId)},
+                                     {"lastname", r.lastname},
+                                     {"firstname", r.firstname},
                                      {"value", has ? decimalOrNull(it->second.value) : json::value(nullptr)},
                                      {"isAbsent", has && it->second.absent},
                                      {"comment", has ? json::textOrNull(it->second.comment) : json::value(nullptr)}});
@@ -300,8 +326,8 @@ http::Response saveGrades(http::Context& ctx) {
         std::string name;
     };
     std::map<std::int64_t, Student> roster;
-    for (const auto& r : ctx.db.query(kRoster, {a.yearId, a.classroomId}).rows)
-        roster[r.integer(0)] = {r.integer(1), r.text(3) + " " + r.text(2)};
+    for (const auto& r : periodRoster(ctx.db, periodOfAssessment(ctx.db, a.periodId), a.classroomId))
+        roster[r.studentId] = {r.registrationId, r.firstname + " " + r.lastname};
     std::map<std::int64_t, std::pair<std::optional<std::int64_t>, bool>> before;
     for (const auto& r : ctx.db.query(kGrades, {a.id}).rows) before[r.integer(0)] = {r.optInteger(1), r.boolean(2)};
     auto course = ctx.db.one(kCourse, {a.courseId});
@@ -325,7 +351,8 @@ http::Response saveGrades(http::Context& ctx) {
             ++saved;
             continue;
         }
-        ctx.db.exec(kUpsertGrade, {a.id, *studentId, st->second.registrationId,
+        ctx.db.exec(kUpsertGrade, {a.id, *studentId,
+                                   st->second.registrationId ? store::Param{st->second.registrationId} : store::Param{nullptr},
                                    value ? store::Param{*value} : store::Param{nullptr}, std::int64_t{absent},
                                    store::optText(comment), ctx.userId(), ctx.now});
         ++saved;
@@ -362,9 +389,9 @@ http::Response classAveragesAnswer(http::Context& ctx) {
     };
     std::vector<Line> roster;
     std::map<std::int64_t, std::size_t> studentIndex;
-    for (const auto& r : ctx.db.query(kRoster, {period.yearId, classroomId}).rows) {
-        studentIndex[r.integer(0)] = roster.size();
-        roster.push_back({r.integer(0), r.integer(1), r.text(2), r.text(3)});
+    for (const auto& r : periodRoster(ctx.db, period, classroomId)) {
+        studentIndex[r.studentId] = roster.size();
+        roster.push_back({r.studentId, r.registrationId, r.lastname, r.firstname});
     }
     std::vector<std::vector<Mark>> marks(roster.size());
     for (const auto& r : ctx.db.query(kPeriodGrades, {classroomId, courseId, period.id}).rows) {
@@ -383,7 +410,7 @@ http::Response classAveragesAnswer(http::Context& ctx) {
     json::array students;
     for (std::size_t i = 0; i < roster.size(); ++i)
         students.push_back(json::object{{"studentId", json::id(roster[i].studentId)},
-                                        {"registrationId", json::id(roster[i].registrationId)},
+                                        {"registrationId", registrationOrNull(roster[i].registrationId)},
                                         {"lastname", roster[i].lastname},
                                         {"firstname", roster[i].firstname},
                                         {"average", num(averages[i].average)},

@@ -8,6 +8,7 @@
 #include "grading/periods.hpp"
 #include "pedagogy/classrooms.hpp"
 #include "pedagogy/teaching.hpp"
+#include "summer/teaching.hpp"
 
 namespace norbela::grading {
 namespace {
@@ -21,10 +22,12 @@ constexpr const char* kClassPolicy =
     "SELECT l.policy_id FROM grading_policy_levels l JOIN classrooms c ON c.level = l.level AND c.school_id = l.school_id "
     "WHERE c.id = $1 AND l.academic_year_id = $2";
 constexpr const char* kPeriod =
-    "SELECT id, academic_year_id, school_id, name, start_date, end_date FROM grading_periods WHERE id = $1";
+    "SELECT id, academic_year_id, school_id, name, start_date, end_date, kind FROM grading_periods WHERE id = $1";
+// The periods of the school year: the summer courses' own period is not one of them.
 constexpr const char* kSchoolPeriods =
-    "SELECT id, academic_year_id, school_id, name, start_date, end_date FROM grading_periods "
-    "WHERE academic_year_id = $1 AND (school_id IS NULL OR school_id = $2) ORDER BY start_date, position, id";
+    "SELECT id, academic_year_id, school_id, name, start_date, end_date, kind FROM grading_periods "
+    "WHERE academic_year_id = $1 AND (school_id IS NULL OR school_id = $2) AND kind = 'term' "
+    "ORDER BY start_date, position, id";
 constexpr const char* kAddTerm =
     "INSERT INTO grading_periods (academic_year_id, school_id, name, position, start_date, end_date) "
     "SELECT y.id, NULL, $1, $2, CAST(y.start_year + $3 AS TEXT) || $4, CAST(y.start_year + $3 AS TEXT) || $5 "
@@ -33,8 +36,10 @@ constexpr const char* kAddTerm =
 
 std::string quoted(std::string_view f) { return "« " + std::string(f) + " »"; }
 
-Period periodFrom(const store::Row& r) {
-    return {r.integer(0), r.integer(1), r.optInteger(2), r.text(3), r.text(4), r.text(5)};
+Period periodFrom(store::Connection& db, const store::Row& r) {
+    Period p{r.integer(0), r.integer(1), r.optInteger(2), r.text(3), r.text(4), r.text(5), std::nullopt};
+    if (r.text(6) == "summer") p.summerPeriodId = summer::summerPeriodOfGrading(db, p.id);
+    return p;
 }
 
 }  // namespace
@@ -130,10 +135,30 @@ ClassAccess requireClassAccess(http::Context& ctx, std::int64_t classroomId, std
     return out;
 }
 
+ClassAccess requirePeriodClassAccess(http::Context& ctx, std::int64_t classroomId, const Period& period,
+                                     std::optional<std::int64_t> courseId) {
+    if (!period.summerPeriodId) return requireClassAccess(ctx, classroomId, period.yearId, courseId);
+    auto schoolId = pedagogy::classroomSchool(ctx.db, classroomId);
+    if (!schoolId) throw notFound("Classe introuvable.");
+    auto a = access::requireSchoolRoles(ctx, *schoolId, access::PedagogyLeadRoles | access::Teacher);
+    ClassAccess out{*schoolId, a.membershipId, a.admin || (a.roles & access::PedagogyLeadRoles) != 0};
+    if (out.staff) return out;
+    if (!a.membershipId || !summer::teachesSummerClass(ctx.db, *a.membershipId, *period.summerPeriodId, classroomId, courseId))
+        throw forbidden(courseId ? "Vous n'enseignez pas ce cours dans cette classe pendant les cours de vacances."
+                                 : "Vous n'enseignez pas dans cette classe pendant les cours de vacances.");
+    return out;
+}
+
+bool teachesInPeriod(store::Connection& db, std::int64_t membershipId, std::int64_t classroomId, std::int64_t courseId,
+                     const Period& period) {
+    if (period.summerPeriodId) return summer::teachesSummerClass(db, membershipId, *period.summerPeriodId, classroomId, courseId);
+    return pedagogy::teachesClass(db, membershipId, classroomId, courseId, period.yearId);
+}
+
 std::optional<Period> findPeriod(store::Connection& db, std::int64_t periodId) {
     auto r = db.one(kPeriod, {periodId});
     if (!r) return std::nullopt;
-    return periodFrom(*r);
+    return periodFrom(db, *r);
 }
 
 bool isSchoolPeriod(store::Connection& db, std::int64_t periodId, std::int64_t schoolId, std::int64_t yearId) {
@@ -143,7 +168,7 @@ bool isSchoolPeriod(store::Connection& db, std::int64_t periodId, std::int64_t s
 
 std::vector<Period> schoolPeriods(store::Connection& db, std::int64_t schoolId, std::int64_t yearId) {
     std::vector<Period> out;
-    for (const auto& r : db.query(kSchoolPeriods, {yearId, schoolId}).rows) out.push_back(periodFrom(r));
+    for (const auto& r : db.query(kSchoolPeriods, {yearId, schoolId}).rows) out.push_back(periodFrom(db, r));
     return out;
 }
 

@@ -60,7 +60,15 @@ struct Period {
     std::int64_t id = 0, yearId = 0;
     std::optional<std::int64_t> schoolId;
     std::string name, startDate, endDate;
+    std::optional<std::int64_t> summerPeriodId;  // the summer courses' period this grading period is for
 };
+// The access above for a record of that period: for a summer period, a teacher must hold a summer slot of
+// it in the class (and course); the pedagogy staff pass as above.
+ClassAccess requirePeriodClassAccess(http::Context& ctx, std::int64_t classroomId, const Period& period,
+                                     std::optional<std::int64_t> courseId);
+// Whether `membershipId` teaches the course to the class in that period (summer slots for a summer period).
+bool teachesInPeriod(store::Connection& db, std::int64_t membershipId, std::int64_t classroomId, std::int64_t courseId,
+                     const Period& period);
 std::optional<Period> findPeriod(store::Connection& db, std::int64_t periodId);
 // The periods a school's classes are graded in during a year: the year's terms and the school's own.
 std::vector<Period> schoolPeriods(store::Connection& db, std::int64_t schoolId, std::int64_t yearId);

@@ -5,6 +5,7 @@
 #include "auth/access.hpp"
 #include "common/errors.hpp"
 #include "core/schools.hpp"
+#include "summer/teaching.hpp"
 #include "grading/internal.hpp"
 #include "pedagogy/classrooms.hpp"
 #include "staff/teachers.hpp"
@@ -300,7 +301,14 @@ http::Response testFormula(http::Context& ctx) {
 http::Response classPolicyContext(http::Context& ctx) {
     const auto classroomId = ctx.idParam("id");
     const auto year = staff::currentYear(ctx.db);
-    auto access = requireClassAccess(ctx, classroomId, year.id, std::nullopt);
+    // The class's teachers of the year, and those of its summer courses (their assessments use the policy).
+    auto schoolId = pedagogy::classroomSchool(ctx.db, classroomId);
+    if (!schoolId) throw notFound("Classe introuvable.");
+    auto a = access::requireSchoolRoles(ctx, *schoolId, access::PedagogyLeadRoles | access::Teacher);
+    const bool summerTeacher = !a.admin && !(a.roles & access::PedagogyLeadRoles) && a.membershipId &&
+                               summer::teachesSummerClassInYear(ctx.db, *a.membershipId, classroomId, year.id);
+    auto access = summerTeacher ? ClassAccess{*schoolId, a.membershipId, false}
+                                : requireClassAccess(ctx, classroomId, year.id, std::nullopt);
     auto policy = classPolicy(ctx.db, classroomId, year.id);
     if (!policy) throw notFound("Aucune politique de notation configurée pour cette classe.");
     const auto today = core::schoolToday(ctx.db, access.schoolId, ctx.now);

@@ -20,10 +20,10 @@ namespace {
 
 constexpr const char* kFindSession =
     "SELECT id, school_id, academic_year_id, timetable_entry_id, membership_id, classroom_id, session_date, status, "
-    "arrival_minute, departure_minute, start_time_locked, lesson_content FROM class_sessions WHERE id = $1";
+    "arrival_minute, departure_minute, start_time_locked, lesson_content, summer_slot_id FROM class_sessions WHERE id = $1";
 constexpr const char* kFindOccurrence =
     "SELECT id, school_id, academic_year_id, timetable_entry_id, membership_id, classroom_id, session_date, status, "
-    "arrival_minute, departure_minute, start_time_locked, lesson_content FROM class_sessions "
+    "arrival_minute, departure_minute, start_time_locked, lesson_content, summer_slot_id FROM class_sessions "
     "WHERE timetable_entry_id = $1 AND session_date = $2";
 // The first day of a slot's school year (1 September of its first calendar year, as the grading terms).
 constexpr const char* kYearStart = "SELECT start_year FROM academic_years WHERE id = $1";
@@ -36,9 +36,9 @@ constexpr const char* kInsertSession =
     "updated_at) VALUES ($1, $2, $3, $4, $5, $6, $7, 'in_progress', '', $8, $9, $10, $11, $12, $13, $15, $16, $14, $14) "
     "ON CONFLICT (timetable_entry_id, session_date) DO NOTHING RETURNING id";
 constexpr const char* kSessionAnswer =
-    "SELECT s.id, s.timetable_entry_id, s.classroom_id, s.session_date, s.status, s.lesson_content, s.arrival_minute, "
-    "s.departure_minute, s.scheduled_start_minute, s.scheduled_end_minute, s.start_time_locked, s.course_id, co.name, "
-    "c.name, c.full_name, s.start_check_status FROM class_sessions s JOIN courses co ON co.id = s.course_id "
+    "SELECT s.id, COALESCE(s.timetable_entry_id, s.summer_slot_id), s.classroom_id, s.session_date, s.status, "
+    "s.lesson_content, s.arrival_minute, s.departure_minute, s.scheduled_start_minute, s.scheduled_end_minute, "
+    "s.start_time_locked, s.course_id, co.name, c.name, c.full_name, s.start_check_status, s.summer_slot_id FROM class_sessions s JOIN courses co ON co.id = s.course_id "
     "JOIN classrooms c ON c.id = s.classroom_id WHERE s.id = $1";
 constexpr const char* kSessionAttendances =
     "SELECT a.id, a.student_id, st.firstname, st.lastname, a.registration_id, a.status, a.late_minute, a.comment "
@@ -95,6 +95,7 @@ SessionRef sessionFrom(const store::Row& r) {
     if (auto d = r.optInteger(9)) s.departure = static_cast<int>(*d);
     s.locked = r.boolean(10);
     s.lessonContent = r.text(11);
+    s.summerSlotId = r.integer(12);
     return s;
 }
 
@@ -118,10 +119,8 @@ pedagogy::SlotRef requireSlot(store::Connection& db, std::optional<std::int64_t>
 std::vector<std::int64_t> unmarked(store::Connection& db, const SessionRef& s) {
     std::set<std::int64_t> marked;
     for (const auto& r : db.query(kMarkedStudents, {s.id}).rows) marked.insert(r.integer(0));
-    auto slot = pedagogy::findSlot(db, s.slotId);
     std::vector<std::int64_t> out;
-    if (!slot) return out;
-    for (const auto& st : sessionRoster(db, *slot))
+    for (const auto& st : rosterOf(db, s))
         if (!marked.count(st.studentId)) out.push_back(st.studentId);
     return out;
 }
@@ -314,6 +313,18 @@ std::pair<std::int64_t, bool> insertSession(store::Connection& db, const pedagog
     return {existing->id, false};
 }
 
+std::vector<RosterStudent> rosterOf(store::Connection& db, const SessionRef& s) {
+    std::vector<RosterStudent> out;
+    if (s.summerSlotId) {
+        if (auto slot = summer::findSlot(db, s.summerSlotId))
+            for (const auto& st : summer::classRoster(db, slot->summerClassroomId))
+                out.push_back({st.studentId, 0, st.firstname, st.lastname});  // no school-year registration
+        return out;
+    }
+    if (auto slot = pedagogy::findSlot(db, s.slotId)) out = sessionRoster(db, *slot);
+    return out;
+}
+
 std::vector<RosterStudent> sessionRoster(store::Connection& db, const pedagogy::SlotRef& main) {
     std::vector<RosterStudent> out;
     for (const auto& r : db.query(kRoster, {main.yearId, main.id, main.groupId.value_or(0)}).rows)
@@ -355,14 +366,13 @@ json::object sessionJson(store::Connection& db, std::int64_t sessionId) {
         {"course", json::object{{"id", json::id(r->integer(11))}, {"name", r->text(12)}}},
         {"classroom", json::object{{"id", json::id(r->integer(2))}, {"name", r->text(13)}, {"fullName", r->text(14)}}},
         {"attendances", std::move(attendances)},
-        {"programItemIds", std::move(items)}};
+        {"programItemIds", std::move(items)},
+        {"summerCourse", !r->isNull(16)}};
 }
 
 void markAttendances(store::Connection& db, const SessionRef& s, const json::array& list, bool lenient, std::int64_t now) {
-    auto slot = pedagogy::findSlot(db, s.slotId);
-    std::map<std::int64_t, std::int64_t> roster;  // student -> registration
-    if (slot)
-        for (const auto& st : sessionRoster(db, *slot)) roster[st.studentId] = st.registrationId;
+    std::map<std::int64_t, std::int64_t> roster;  // student -> registration (0: none, a summer session)
+    for (const auto& st : rosterOf(db, s)) roster[st.studentId] = st.registrationId;
     for (const auto& v : list) {
         if (!v.is_object()) throw badRequest("Chaque présence doit être un objet.", "attendances");
         const auto& a = v.as_object();
@@ -386,7 +396,7 @@ void markAttendances(store::Connection& db, const SessionRef& s, const json::arr
         bool commentGiven = a.contains("comment");
         auto comment = json::optString(a, "comment");
         if (comment && comment->empty()) comment.reset();
-        db.exec(kMark, {s.id, *student, it->second, status, late ? store::Param{std::int64_t{*late}} : store::Param{nullptr},
+        db.exec(kMark, {s.id, *student, it->second ? store::Param{it->second} : store::Param{nullptr}, status, late ? store::Param{std::int64_t{*late}} : store::Param{nullptr},
                         store::optText(comment), std::int64_t{commentGiven}, now});
     }
 }
@@ -395,6 +405,7 @@ void markAttendances(store::Connection& db, const SessionRef& s, const json::arr
 
 http::Response startSession(http::Context& ctx) {
     const auto& b = ctx.body();
+    if (summerRequested(b)) return startSummerSession(ctx);
     auto slot = requireSlot(ctx.db, json::optInteger(b, "timetableId"));
     requireOwnSlot(ctx, slot);
     auto day = requireDate(json::optString(b, "sessionDate"), "sessionDate");
@@ -533,27 +544,42 @@ http::Response syncSessions(http::Context& ctx) {
         auto clientId = json::optString(rec, "clientId").value_or("");
         if (clientId.empty() || clientId.size() > 100)
             throw unprocessable("Chaque séance hors-ligne doit porter son identifiant client (clientId).", "clientId");
-        auto slot = requireSlot(ctx.db, json::optInteger(rec, "timetableId"));
-        requireOwnSlot(ctx, slot);
+        // The record's occurrence: a slot of the timetable (a joint course's main slot), or a summer slot.
+        std::optional<pedagogy::SlotRef> slot, main;
+        std::optional<summer::SlotRef> summerSlot;
+        if (summerRequested(rec)) {
+            summerSlot = requireOwnSummerSlot(ctx, json::optInteger(rec, "timetableId"));
+        } else {
+            slot = requireSlot(ctx.db, json::optInteger(rec, "timetableId"));
+            requireOwnSlot(ctx, *slot);
+        }
         auto day = requireDate(json::optString(rec, "sessionDate"), "sessionDate");
         auto date = isoDay(day);
-        auto main = mainSlot(ctx.db, slot);
+        if (slot) main = mainSlot(ctx.db, *slot);
         auto status = statusField(rec);
         std::optional<SessionRef> s;
         bool known = false;
         if (auto c = ctx.db.one(kClientSession, {clientId})) {
             s = findSession(ctx.db, c->integer(0));
             known = true;
-            if (s && (s->slotId != main.id || s->date != date))
+            const bool sameSlot = s && (summerSlot ? s->summerSlotId == summerSlot->id : s->slotId == main->id);
+            if (s && (!sameSlot || s->date != date))
                 throw unprocessable("Cette séance hors-ligne porte un autre créneau ou une autre date que lors de son "
                                     "premier envoi.", "clientId");
         }
-        if (!s) s = findOccurrence(ctx.db, main.id, date);
+        if (!s) s = summerSlot ? findSummerOccurrence(ctx.db, summerSlot->id, date) : findOccurrence(ctx.db, main->id, date);
         if (!s) {
-            requireStartable(ctx.db, slot, main, day, ctx.now, true);
             NewSession n;
             n.checkStatus = "offline_unverified";
-            s = findSession(ctx.db, insertSession(ctx.db, main, date, n, ctx.now).first);
+            std::int64_t id = 0;
+            if (summerSlot) {
+                requireSummerStartable(ctx.db, *summerSlot, day, ctx.now);
+                id = insertSummerSession(ctx.db, *summerSlot, date, n, ctx.now).first;
+            } else {
+                requireStartable(ctx.db, *slot, *main, day, ctx.now, true);
+                id = insertSession(ctx.db, *main, date, n, ctx.now).first;
+            }
+            s = findSession(ctx.db, id);
         }
         // Held until the end: another version of the same record, or another device, that closed the
         // session meanwhile (on PostgreSQL requests run side by side) is seen now, not when the update

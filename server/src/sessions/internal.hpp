@@ -8,6 +8,7 @@
 
 #include "http/context.hpp"
 #include "pedagogy/timetables.hpp"
+#include "summer/teaching.hpp"
 
 namespace norbela::classsessions {
 
@@ -35,7 +36,8 @@ pedagogy::SlotRef mainSlot(store::Connection& db, const pedagogy::SlotRef& slot)
 void requireOwnSlot(http::Context& ctx, const pedagogy::SlotRef& slot);
 
 struct SessionRef {
-    std::int64_t id = 0, schoolId = 0, yearId = 0, slotId = 0, membershipId = 0, classroomId = 0;
+    // `slotId`: the timetable slot (0 for a summer session); `summerSlotId`: the summer slot (0 otherwise).
+    std::int64_t id = 0, schoolId = 0, yearId = 0, slotId = 0, membershipId = 0, classroomId = 0, summerSlotId = 0;
     std::string date, status;
     std::optional<int> arrival, departure;
     bool locked = false;
@@ -73,6 +75,29 @@ struct RosterStudent {
     std::string firstname, lastname;
 };
 std::vector<RosterStudent> sessionRoster(store::Connection& db, const pedagogy::SlotRef& main);
+
+// The students of the session's roll call: its slot's roster (sessionRoster), or for a summer session the
+// students of the summer class (their registration id is the summer registration's).
+std::vector<RosterStudent> rosterOf(store::Connection& db, const SessionRef& s);
+
+// Summer sessions (summer_sessions.cpp). A request names a summer slot in `timetableId` when it carries
+// `summerCourse` (body: true, 1 or "1"; query: 1 or true).
+bool summerRequested(const json::object& body);
+bool summerRequested(http::Context& ctx);
+// The summer slot of that id, taught by the caller (403 otherwise, an administrator passes); 404 unknown.
+summer::SlotRef requireOwnSummerSlot(http::Context& ctx, std::optional<std::int64_t> slotId);
+std::optional<SessionRef> findSummerOccurrence(store::Connection& db, std::int64_t summerSlotId, const std::string& date);
+// Why a new session of the summer slot cannot start on `day`: another weekday, outside the summer period,
+// after the school's today (422).
+void requireSummerStartable(store::Connection& db, const summer::SlotRef& slot, std::int64_t day, std::int64_t now);
+// Inserts the session of the summer occurrence (or finds the one a concurrent request made), after linking
+// the period's registrations to students; answers its id and whether this call created it.
+std::pair<std::int64_t, bool> insertSummerSession(store::Connection& db, const summer::SlotRef& slot,
+                                                  const std::string& date, const NewSession& n, std::int64_t now);
+http::Response startSummerSession(http::Context& ctx);
+// The roster of a summer slot's class (GET /api/classrooms/{id}/students?timetableId=&summerCourse=1).
+http::Response summerClassStudents(http::Context& ctx, std::int64_t classroomId, bool staff,
+                                   std::optional<std::int64_t> membershipId);
 
 // The ClassSession answer.
 json::object sessionJson(store::Connection& db, std::int64_t sessionId);

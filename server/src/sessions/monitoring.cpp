@@ -1,6 +1,7 @@
 // Monitoring by the school's staff (the schools they follow, the sessions of a school over a range,
 // a session started on behalf of a teacher) and a teacher's completed sessions with their roll call.
 #include <algorithm>
+#include <limits>
 #include <tuple>
 
 #include "common/errors.hpp"
@@ -13,8 +14,10 @@ namespace norbela::classsessions {
 namespace {
 
 constexpr access::RoleSet FollowUpRoles = access::SessionFollowUpRoles;
-// The longest range a list may ask for (a month view needs 31 days).
+// The longest range a list may ask for (a month view needs 31 days); a summer history asks for the whole
+// summer period, however long the school made it (its sessions bound the answer).
 constexpr std::int64_t kMaxRangeDays = 92;
+constexpr std::int64_t kUnboundedRange = std::numeric_limits<std::int64_t>::max();
 
 constexpr const char* kMyRoles =
     "SELECT s.id, s.name, r.role FROM memberships m JOIN schools s ON s.id = m.school_id "
@@ -22,7 +25,7 @@ constexpr const char* kMyRoles =
 constexpr const char* kAllSchools = "SELECT id, name FROM schools ORDER BY name, id";
 constexpr const char* kIsAdmin = "SELECT is_admin FROM users WHERE id = $1";
 constexpr const char* kSchoolSessions =
-    "SELECT s.id, s.timetable_entry_id, s.session_date, s.scheduled_start_minute, s.scheduled_end_minute, u.firstname, "
+    "SELECT s.id, COALESCE(s.timetable_entry_id, s.summer_slot_id), s.session_date, s.scheduled_start_minute, s.scheduled_end_minute, u.firstname, "
     "u.lastname, co.name, c.full_name, s.arrival_minute, s.departure_minute, s.status, s.start_check_status, "
     "sb.firstname, sb.lastname, s.started_by FROM class_sessions s JOIN memberships m ON m.id = s.membership_id "
     "JOIN users u ON u.id = m.user_id JOIN courses co ON co.id = s.course_id JOIN classrooms c ON c.id = s.classroom_id "
@@ -44,13 +47,13 @@ constexpr const char* kCompleted =
     "(SELECT COUNT(*) FROM session_attendances a WHERE a.session_id = s.id AND a.status = 'absent') "
     "FROM class_sessions s JOIN courses co ON co.id = s.course_id JOIN classrooms c ON c.id = s.classroom_id "
     "WHERE s.membership_id = $1 AND s.status = 'completed' AND s.session_date >= $2 AND s.session_date <= $3 "
-    "ORDER BY s.session_date DESC, s.scheduled_start_minute, s.id";
+    "AND (s.summer_slot_id IS NOT NULL) = ($4 = 1) ORDER BY s.session_date DESC, s.scheduled_start_minute, s.id";
 
 std::string fullName(const std::string& first, const std::string& last) { return json::trim(first + " " + last); }
 
 // `from` and `to` of the query (school-local dates; each defaults to the school's today): 400 when
 // malformed, reversed or longer than kMaxRangeDays.
-std::pair<std::string, std::string> range(http::Context& ctx, std::int64_t schoolId) {
+std::pair<std::string, std::string> range(http::Context& ctx, std::int64_t schoolId, std::int64_t maxDays = kMaxRangeDays) {
     auto today = core::schoolToday(ctx.db, schoolId, ctx.now);
     auto read = [&](const char* name) {
         auto text = ctx.query(name).value_or("");
@@ -61,8 +64,7 @@ std::pair<std::string, std::string> range(http::Context& ctx, std::int64_t schoo
     };
     auto from = read("from"), to = read("to");
     if (to < from) throw badRequest("La fin de la période précède son début.", "to");
-    if (to - from >= kMaxRangeDays)
-        throw badRequest("La période demandée dépasse " + std::to_string(kMaxRangeDays) + " jours.", "to");
+    if (to - from >= maxDays) throw badRequest("La période demandée dépasse " + std::to_string(maxDays) + " jours.", "to");
     return {isoDay(from), isoDay(to)};
 }
 
@@ -181,10 +183,12 @@ http::Response completedSessions(http::Context& ctx) {
     if (!m) throw notFound("Enseignant introuvable.");
     // A teacher reads his own history; the school's follow-up staff read anyone's.
     if (m->integer(1) != ctx.userId()) access::requireSchoolRoles(ctx, m->integer(0), FollowUpRoles);
-    auto [from, to] = range(ctx, m->integer(0));
+    // Summer sessions only with `summerCourse=1`, and only them then.
+    const bool summer = summerRequested(ctx);
+    auto [from, to] = range(ctx, m->integer(0), summer ? kUnboundedRange : kMaxRangeDays);
     json::array items;
     std::int64_t minutes = 0, present = 0, late = 0, absent = 0;
-    for (const auto& r : ctx.db.query(kCompleted, {*membershipId, from, to}).rows) {
+    for (const auto& r : ctx.db.query(kCompleted, {*membershipId, from, to, std::int64_t{summer ? 1 : 0}}).rows) {
         auto p = r.integer(7), l = r.integer(8), a = r.integer(9);
         present += p, late += l, absent += a;
         minutes += r.integer(3) - r.integer(2);

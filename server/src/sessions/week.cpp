@@ -102,6 +102,8 @@ http::Response classStudents(http::Context& ctx) {
     if (!c) throw notFound("Classe introuvable.");
     auto a = access::requireSchoolRoles(ctx, c->schoolId, access::StaffRoles | access::Teacher);
     bool staff = a.admin || (a.roles & access::StaffRoles);
+    // A summer slot's roll call: the students of its summer class.
+    if (summerRequested(ctx)) return summerClassStudents(ctx, c->id, staff, a.membershipId);
     auto year = staff::yearFromQuery(ctx);
     json::array items;
     auto add = [&](std::int64_t student, std::int64_t registration, const std::string& first, const std::string& last) {

@@ -5,6 +5,7 @@
 #include "enrolment/ledger.hpp"
 #include "pedagogy/timetables.hpp"
 #include "summer/internal.hpp"
+#include "summer/teaching.hpp"
 
 namespace norbela::summer {
 namespace {
@@ -19,6 +20,7 @@ constexpr const char* kPeriodRegistrations = "SELECT COUNT(*) FROM summer_course
 constexpr const char* kDeletePeriodSlots = "DELETE FROM summer_course_slots WHERE period_id = $1";
 constexpr const char* kDeletePeriodClassrooms = "DELETE FROM summer_course_classrooms WHERE period_id = $1";
 constexpr const char* kDeletePeriod = "DELETE FROM summer_course_periods WHERE id = $1";
+constexpr const char* kGradingPeriodOf = "SELECT grading_period_id FROM summer_course_periods WHERE id = $1";
 constexpr const char* kSchoolOfPeriod = "SELECT school_id FROM summer_course_periods WHERE id = $1";
 
 constexpr const char* kEntries =
@@ -136,10 +138,12 @@ http::Response savePeriod(http::Context& ctx) {
     auto fixed = defaultFee ? store::Param{*defaultFee} : store::Param{nullptr};
     if (auto p = periodOfYear(ctx.db, ctx.schoolId(), yearId)) {
         ctx.db.exec(kUpdatePeriod, {p->id, start, end, fixed, ctx.now});
+        syncGradingPeriod(ctx.db, p->id);
         return http::ok(json::object{{"message", "Période des cours de vacances mise à jour."}, {"id", json::id(p->id)}});
     }
     ctx.db.exec(kInsertPeriod, {ctx.schoolId(), yearId, start, end, fixed, ctx.now});
     auto p = periodOfYear(ctx.db, ctx.schoolId(), yearId);
+    syncGradingPeriod(ctx.db, p->id);
     return http::created(json::object{{"message", "Période des cours de vacances enregistrée."}, {"id", json::id(p->id)}});
 }
 
@@ -152,7 +156,9 @@ http::Response deletePeriod(http::Context& ctx) {
         throw conflict("Des séances de cours de vacances ont eu lieu sur cette période : elle ne peut pas être supprimée.");
     ctx.db.exec(kDeletePeriodSlots, {p.id});
     ctx.db.exec(kDeletePeriodClassrooms, {p.id});
+    auto grading = ctx.db.one(kGradingPeriodOf, {p.id});
     ctx.db.exec(kDeletePeriod, {p.id});
+    if (grading && !grading->isNull(0)) dropGradingPeriod(ctx.db, grading->integer(0));
     return http::ok(json::object{{"message", "Période de cours de vacances supprimée"}});
 }
 

@@ -9,6 +9,7 @@
 #include "enrolment/students.hpp"
 #include "pedagogy/classrooms.hpp"
 #include "summer/internal.hpp"
+#include "summer/teaching.hpp"
 
 namespace norbela::summer {
 namespace {
@@ -121,6 +122,8 @@ Created insertRegistration(store::Connection& db, const NewRegistration& n, std:
                         n.createdBy ? store::Param{*n.createdBy} : store::Param{nullptr}, now})
                   .first()
                   .integer(0);
+    // The child is a student of the school from now on: the roll call and grades of summer courses key on him.
+    linkStudent(db, id, now);
     return Created{id, reference, token};
 }
 

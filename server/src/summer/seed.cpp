@@ -1,11 +1,15 @@
 // Demo data of the summer courses: an open period of the year in progress for the first demo school,
 // three classes with their fees and slots, registrations (desk and online) and payments in every state.
+#include <algorithm>
+#include <ctime>
 #include <iostream>
 
 #include "common/clock.hpp"
+#include "core/schools.hpp"
 #include "summer/internal.hpp"
 #include "summer/registrations.hpp"
 #include "summer/routes.hpp"
+#include "summer/teaching.hpp"
 
 namespace norbela::summer {
 namespace {
@@ -27,6 +31,18 @@ constexpr const char* kInsertEntry =
 constexpr const char* kInsertSlot =
     "INSERT INTO summer_course_slots (period_id, summer_classroom_id, course_id, membership_id, day_of_week, start_minute, "
     "end_minute, hourly_rate, created_at) VALUES ($1, $2, $3, $4, $5, $6, $7, $8, $9)";
+// The demo teacher's summer slots, and his completed summer sessions with their roll call.
+constexpr const char* kDemoTeacherSlots =
+    "SELECT s.id FROM summer_course_slots s JOIN memberships m ON m.id = s.membership_id JOIN users u ON u.id = m.user_id "
+    "WHERE s.period_id = $1 AND u.email = 'enseignant@lauriers.test' ORDER BY s.day_of_week, s.start_minute";
+constexpr const char* kInsertSummerSession =
+    "INSERT INTO class_sessions (school_id, academic_year_id, summer_slot_id, membership_id, classroom_id, course_id, "
+    "session_date, status, lesson_content, arrival_minute, departure_minute, scheduled_start_minute, "
+    "scheduled_end_minute, created_at, updated_at, completed_at) VALUES ($1, $2, $3, $4, $5, $6, $7, 'completed', $8, $9, "
+    "$10, $9, $10, $11, $11, $11) RETURNING id";
+constexpr const char* kInsertAttendance =
+    "INSERT INTO session_attendances (session_id, student_id, registration_id, status, late_minute, updated_at) "
+    "VALUES ($1, $2, NULL, $3, $4, $5)";
 constexpr const char* kSettle =
     "UPDATE summer_course_payments SET status = $2, transaction_id = $3, external_reference = $3, paid_at = $4, "
     "local_day = COALESCE(CAST($5 AS TEXT), local_day) WHERE id = $1";
@@ -51,13 +67,66 @@ struct DemoChild {
     const char* onlineStatus;   // an online payment of 10 000 in that state, or none
 };
 
+// Day numbers of calendar dates, for walking back from today.
+std::int64_t dayOf(const std::string& iso) {
+    std::tm tm{};
+    tm.tm_year = std::stoi(iso.substr(0, 4)) - 1900;
+    tm.tm_mon = std::stoi(iso.substr(5, 2)) - 1;
+    tm.tm_mday = std::stoi(iso.substr(8, 2));
+    return static_cast<std::int64_t>(timegm(&tm)) / 86400;
+}
+std::string isoOf(std::int64_t day) {
+    std::time_t t = static_cast<std::time_t>(day * 86400);
+    std::tm tm{};
+    gmtime_r(&t, &tm);
+    char buf[16];
+    std::strftime(buf, sizeof buf, "%Y-%m-%d", &tm);
+    return buf;
+}
+
+// The demo teacher's two latest summer lessons held before today, completed with their roll call (one late
+// child, one absent): only once the period has begun, as no session is held before its day.
+int seedSummerSessions(store::Connection& db, std::int64_t periodId, std::int64_t schoolId, std::int64_t now) {
+    auto today = dayOf(core::schoolToday(db, schoolId, now));
+    std::vector<std::pair<std::int64_t, SlotRef>> held;  // day, slot
+    for (const auto& r : db.query(kDemoTeacherSlots, {periodId}).rows) {
+        auto slot = findSlot(db, r.integer(0));
+        if (!slot) continue;
+        const auto first = dayOf(slot->periodStart), last = std::min(dayOf(slot->periodEnd), today - 1);
+        for (auto day = last; day >= first; --day)
+            if (((day + 3) % 7 + 7) % 7 + 1 == slot->dayOfWeek) {
+                held.push_back({day, *slot});
+                break;
+            }
+    }
+    std::sort(held.begin(), held.end(), [](const auto& a, const auto& b) { return a.first > b.first; });
+    if (held.size() > 2) held.resize(2);
+    linkStudents(db, periodId, now);
+    for (const auto& [day, slot] : held) {
+        auto id = db.query(kInsertSummerSession,
+                           {slot.schoolId, slot.yearId, slot.id, slot.membershipId, slot.classroomId, slot.courseId, isoOf(day),
+                            std::string("Révision des notions de l'année et exercices d'application."),
+                            std::int64_t{slot.startMinute}, std::int64_t{slot.endMinute}, now})
+                      .first()
+                      .integer(0);
+        int i = 0;
+        for (const auto& st : classRoster(db, slot.summerClassroomId)) {
+            const char* status = i == 1 ? "late" : i == 2 ? "absent" : "present";
+            db.exec(kInsertAttendance, {id, st.studentId, std::string(status),
+                                        i == 1 ? store::Param{std::int64_t{slot.startMinute + 10}} : store::Param{nullptr}, now});
+            ++i;
+        }
+    }
+    return static_cast<int>(held.size());
+}
+
 }  // namespace
 
 void seedDemo(Services& services) {
     auto lease = services.db->acquire();
     auto& db = *lease;
     const auto now = nowSeconds();
-    int count = 0;
+    int count = 0, sessions = 0;
     store::inTransaction(db, [&] {
         auto school = db.one(kSchool);
         auto year = db.one(kYear);
@@ -77,6 +146,7 @@ void seedDemo(Services& services) {
                                   .first()
                                   .integer(0));
         }
+        syncGradingPeriod(db, periodId);
         if (entries.empty()) return;
         const DemoSlot slots[] = {
             {0, "reine.agossou@lauriers.test", "Mathématiques", 1, 8 * 60, 10 * 60, 2500},
@@ -136,8 +206,11 @@ void seedDemo(Services& services) {
             }
             ++count;
         }
+        sessions = seedSummerSessions(db, periodId, schoolId, now);
     });
-    if (count > 0) std::cout << "Cours de vacances de démonstration prêts : " << count << " inscriptions.\n";
+    if (count > 0)
+        std::cout << "Cours de vacances de démonstration prêts : " << count << " inscriptions, " << sessions
+                  << " séance(s) tenue(s).\n";
 }
 
 }  // namespace norbela::summer

@@ -19,6 +19,8 @@ constexpr const char* kSlots =
     "JOIN summer_course_classrooms sc ON sc.id = s.summer_classroom_id JOIN classrooms c ON c.id = sc.classroom_id "
     "WHERE s.period_id = $1 AND s.membership_id = $2 ORDER BY s.day_of_week, s.start_minute, s.id";
 
+constexpr const char* kGradingPeriod = "SELECT grading_period_id FROM summer_course_periods WHERE id = $1";
+
 http::Response teacherSummerCourses(http::Context& ctx) {
     auto asked = ctx.queryId("schoolId");
     auto m = ctx.db.one(kTeacherMemberships, {ctx.userId(), asked ? store::Param{*asked} : store::Param{nullptr}});
@@ -29,7 +31,12 @@ http::Response teacherSummerCourses(http::Context& ctx) {
     auto year = core::currentAcademicYear(ctx.db);
     auto period = year ? periodOfYear(ctx.db, m->integer(1), std::stoll(std::string(year->at("id").as_string()))) : std::nullopt;
     if (!period) return http::ok(out);
-    out["period"] = json::object{{"id", json::id(period->id)}, {"startDate", period->startDate}, {"endDate", period->endDate}};
+    // `id` is the grading period that the summer assessments and exercises are filed under.
+    auto grading = ctx.db.one(kGradingPeriod, {period->id});
+    out["period"] = json::object{{"id", grading && !grading->isNull(0) ? json::id(grading->integer(0)) : json::value(nullptr)},
+                                 {"summerPeriodId", json::id(period->id)},
+                                 {"startDate", period->startDate},
+                                 {"endDate", period->endDate}};
     json::array slots;
     for (const auto& r : ctx.db.query(kSlots, {period->id, m->integer(0)}).rows)
         slots.push_back(json::object{

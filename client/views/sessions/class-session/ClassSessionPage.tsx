@@ -12,7 +12,7 @@ import { ProgramCard } from './ProgramCard';
 import { RollCallCard } from './RollCallCard';
 import { SessionHeader } from './SessionHeader';
 import { TimeFields } from './TimeFields';
-import { useClassSession } from './useClassSession';
+import { timetablePathOf, useClassSession } from './useClassSession';
 
 const PARAM_NAMES = ['timetableId', 'classroomId', 'courseId', 'courseName', 'classroomName', 'startTime', 'endTime', 'sessionId'] as const;
 
@@ -20,8 +20,8 @@ const PARAM_NAMES = ['timetableId', 'classroomId', 'courseId', 'courseName', 'cl
 function useSessionParams(): SessionParams {
   const [search] = useSearchParams();
   const [params] = useState<SessionParams>(() => {
-    const read = Object.fromEntries(PARAM_NAMES.map((name) => [name, search.get(name) ?? ''])) as Omit<SessionParams, 'date'>;
-    return { ...read, date: search.get('date') || schoolToday() };
+    const read = Object.fromEntries(PARAM_NAMES.map((name) => [name, search.get(name) ?? ''])) as Omit<SessionParams, 'date' | 'summerCourse'>;
+    return { ...read, date: search.get('date') || schoolToday(), summerCourse: search.get('summerCourse') === '1' };
   });
   return params;
 }
@@ -63,7 +63,7 @@ function ClassSessionView({ params }: { params: SessionParams }) {
   const classroomId = session.classroomId || params.classroomId;
   return (
     <div className="space-y-4">
-      <SessionHeader session={session} offline={mode === 'offline' || !isOnline} />
+      <SessionHeader session={session} offline={mode === 'offline' || !isOnline} backTo={timetablePathOf(params.summerCourse)} />
       <TimeFields arrival={draft.arrival} departure={draft.departure} locked={session.startTimeLocked} disabled={completed} onChange={setTime} />
       <RollCallCard attendances={draft.attendances} disabled={completed} onMark={mark} onLateTime={setLateTime} />
       {mode === 'online' && courseId && classroomId && (

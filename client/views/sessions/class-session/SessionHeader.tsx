@@ -3,14 +3,13 @@ import { ArrowLeft } from 'lucide-react';
 import { Badge } from '@/shared/ui';
 import { hhmm } from '../teacherRules';
 import type { ClassSession } from '../sessions.types';
-import { TIMETABLE_PATH } from './useClassSession';
 
-export function SessionHeader({ session, offline }: { session: ClassSession; offline: boolean }) {
+export function SessionHeader({ session, offline, backTo }: { session: ClassSession; offline: boolean; backTo: string }) {
   const classroom = session.classroom?.fullName || session.classroom?.name || '';
   return (
     <div className="flex flex-wrap items-start justify-between gap-3">
       <div className="flex items-start gap-3">
-        <Link to={TIMETABLE_PATH} aria-label="Retour à l'emploi du temps" className="mt-1 rounded-md p-1 text-slate-500 hover:bg-slate-100">
+        <Link to={backTo} aria-label="Retour à l'emploi du temps" className="mt-1 rounded-md p-1 text-slate-500 hover:bg-slate-100">
           <ArrowLeft className="h-5 w-5" aria-hidden />
         </Link>
         <div>

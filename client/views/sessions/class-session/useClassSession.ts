@@ -24,6 +24,9 @@ import { useDebouncedSave } from './useDebouncedSave';
 
 export const NOTES_DELAY_MS = 3000;
 export const TIMETABLE_PATH = '/enseignant/emploi-du-temps';
+export const SUMMER_TIMETABLE_PATH = '/enseignant/vacances/emploi-du-temps';
+/** Where the session view goes back to: the timetable it was opened from. */
+export const timetablePathOf = (summerCourse: boolean | undefined) => (summerCourse ? SUMMER_TIMETABLE_PATH : TIMETABLE_PATH);
 export const CLOSE_CONFIRM_TEXT = 'Êtes-vous sûr de vouloir terminer cette séance ?';
 export const CLOSED_OFFLINE_TEXT = 'Séance terminée hors-ligne. Elle sera synchronisée au retour du réseau.';
 export const CLOSED_TEXT = 'Séance terminée avec succès';
@@ -63,7 +66,7 @@ export function useClassSession(params: SessionParams) {
     if (!opened.current) {
       opened.current = true;
       const address = opening.current;
-      const query = classroomStudentsQuery(address.classroomId, address.timetableId || undefined);
+      const query = classroomStudentsQuery(address.classroomId, address.timetableId || undefined, address.summerCourse);
       const roster: RosterSource = {
         cached: () => queryClient.getQueryData(query.queryKey),
         fetch: () => queryClient.fetchQuery({ ...query, staleTime: 0 }),
@@ -181,7 +184,7 @@ export function useClassSession(params: SessionParams) {
         });
         toast.success(CLOSED_TEXT);
       }
-      navigate(TIMETABLE_PATH);
+      navigate(timetablePathOf(opening.current.summerCourse));
     } catch (error) {
       toastError(error, CLOSE_FAILED_TEXT);
       if (mounted.current) setClosing(false);
