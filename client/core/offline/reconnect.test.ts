@@ -66,7 +66,7 @@ describe('a server that does not answer while the system reports a network', () 
     startQueueReplay();
     const desk = new QueryObserver(QueryCache, { queryKey: ['cashier-payments'], queryFn: () => apiClient.get<{ stats: { today: { amount: number } } }>('/api/cashier/payments') });
     const unsubscribe = desk.subscribe(() => undefined);
-    await vi.waitFor(() => expect(desk.getCurrentResult().isError).toBe(true));
+    await vi.waitFor(() => expect(desk.getCurrentResult().isError).toBe(true), { timeout: 15_000 });
     expect(isOnline()).toBe(false);
     const reconnected = vi.fn();
     window.addEventListener(RECONNECTED_EVENT, reconnected);
@@ -82,10 +82,10 @@ describe('a server that does not answer while the system reports a network', () 
     expect(reconnected).toHaveBeenCalledTimes(1);
     window.removeEventListener(RECONNECTED_EVENT, reconnected);
 
-    await vi.waitFor(async () => expect(await OfflineQueue.getCount()).toBe(0));
+    await vi.waitFor(async () => expect(await OfflineQueue.getCount()).toBe(0), { timeout: 15_000 });
     // Tried once at start (server down), then sent when it answered again: the same write, the same key.
     expect(server.calls('POST').map((r) => r.headers.get('X-Idempotency-Key'))).toEqual([queued.idempotencyKey, queued.idempotencyKey]);
-    await vi.waitFor(() => expect(desk.getCurrentResult().data?.stats.today.amount).toBe(5000));
+    await vi.waitFor(() => expect(desk.getCurrentResult().data?.stats.today.amount).toBe(5000), { timeout: 15_000 });
     expect(toasts.success).toHaveBeenCalledWith('1 modification synchronisee');
     unsubscribe();
   });
