@@ -36,7 +36,7 @@ test('a loan is repaid across months on the employee pay lines', async ({ page, 
   await loginAs(page, DEMO_ACCOUNTS.accountant.email);
   await page.goto('/comptabilite-avancee/rh-payes');
   await page.getByRole('link', { name: /Prêts/ }).click();
-  await expect(page.getByRole('heading', { name: 'Prêts' })).toBeVisible();
+  await expect(page.getByRole('main').getByRole('heading', { name: 'Prêts', exact: true })).toBeVisible();
   await page.getByRole('button', { name: 'Nouveau prêt' }).click();
   const dialog = page.getByRole('dialog');
   await choose(dialog, 'Bénéficiaire', /Estelle Dossou/);
