@@ -24,8 +24,12 @@ bool isWrite(std::string_view m) { return m == "POST" || m == "PUT" || m == "PAT
 
 // Kept answers belong to one session of one user: a session that ends (password change, sign-out)
 // never reaches an answer kept for another session of the same user.
-std::string cacheKey(std::int64_t userId, const std::string& familyId, const std::string& target) {
-    return std::to_string(userId) + ' ' + familyId + ' ' + target;
+std::string cacheKey(std::int64_t userId, const std::string& familyId, const Request& req, const Route& route,
+                     std::int64_t now) {
+    auto key = std::to_string(userId) + ' ' + familyId + ' ' + req.target;
+    if (route.options.cacheStepSeconds > 0) key += " @" + std::to_string(now / route.options.cacheStepSeconds);
+    if (route.options.cachePerDevice) key += " #" + std::string(req.header("x-device-token"));
+    return key;
 }
 
 // The token of an `Authorization: Bearer` header, if the request has one.
@@ -206,12 +210,13 @@ std::optional<Response> App::answerAtOnce(Request& req) {
     return res;
 }
 
-std::optional<Response> App::keptAnswer(Request& req, const Route&) {
+std::optional<Response> App::keptAnswer(Request& req, const Route& route) {
     auto token = bearerToken(req);
     if (!token) return std::nullopt;
-    auto claims = jwt::verify(services_.jwtKey, *token, nowSeconds());
+    auto now = nowSeconds();
+    auto claims = jwt::verify(services_.jwtKey, *token, now);
     if (!claims) return std::nullopt;
-    return cache_.find(cacheKey(claims->userId, claims->familyId, req.target), services_.db->changeStamp(),
+    return cache_.find(cacheKey(claims->userId, claims->familyId, req, route, now), services_.db->changeStamp(),
                        AnswerCache::Clock::now());
 }
 
@@ -267,7 +272,7 @@ Response App::dispatch(Request& req) {
             if (isWrite(req.method)) return runWrite(route, ctx, req);
             auto res = run(route, ctx, req);
             if (cacheable && res.status == 200 && res.isJson())
-                cache_.store(cacheKey(ctx.caller->userId, ctx.caller->familyId, req.target), stamp,
+                cache_.store(cacheKey(ctx.caller->userId, ctx.caller->familyId, req, route, ctx.now), stamp,
                              AnswerCache::Clock::now() + std::chrono::seconds(route.options.cacheSeconds), res);
             return res;
         } catch (const store::Unavailable& e) {

@@ -22,6 +22,11 @@ struct RouteOptions {
     // GET only: the answer is kept per caller and target while the data does not change, at most
     // this many seconds (the bound for answers that also depend on the clock). 0 = never kept.
     int cacheSeconds = 0;
+    // With cacheSeconds: the answer also changes when the server's clock enters a new step of this
+    // many seconds (a rotating code), so it is kept per step. 0 = no step.
+    int cacheStepSeconds = 0;
+    // With cacheSeconds: the answer depends on the X-Device-Token header, which joins the key.
+    bool cachePerDevice = false;
     // Public GET only: the handler reads nothing from the store, so the network thread answers it
     // without borrowing a connection or waiting for a handler thread.
     bool storeFree = false;

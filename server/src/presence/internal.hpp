@@ -18,6 +18,10 @@ inline constexpr access::RoleSet DisplayRoles = access::AnyMember;
 inline constexpr std::int64_t kPairingTtlSeconds = 24 * 3600;
 // A screen polls every 10 s: one seen within three polls is showing the code.
 inline constexpr std::int64_t kDisplayingWithinSeconds = 35;
+// A poll refreshes "last seen" at most this often, since each write moves the store's change stamp
+// and so drops every kept answer; polls in between may be answered from the kept answer. A screen
+// polls every 10 s: its last-seen time then lags by at most 30 s, within kDisplayingWithinSeconds.
+inline constexpr int kTouchEverySeconds = 20;
 
 http::Response getSettings(http::Context& ctx);
 http::Response saveSettings(http::Context& ctx);

@@ -38,8 +38,6 @@ constexpr const char* kRenewPending =
 
 constexpr const char* kPrefix = "NBQ1";
 constexpr std::size_t kMacBytes = 12;
-// A poll refreshes "last seen" at most this often (each write moves the store's change stamp).
-constexpr std::int64_t kTouchEverySeconds = 5;
 
 std::string mac(std::string_view secretHex, std::int64_t schoolId, std::int64_t step, std::int64_t deviceId) {
     auto data = std::to_string(schoolId) + "|" + std::to_string(step) + "|" + std::to_string(deviceId);

@@ -9,8 +9,10 @@ void registerRoutes(http::Router& r, const Settings&) {
     const auto display = http::schoolRoles("schoolId", DisplayRoles);
     r.get("/api/schools/{schoolId}/session-control-settings", control, getSettings);
     r.patch("/api/schools/{schoolId}/session-control-settings", control, saveSettings);
-    // The screen polls its state, which changes with the clock: never a kept answer.
-    r.get("/api/schools/{schoolId}/qr-display", display, displayState);
+    // The screen polls its state, whose code changes at each step of the clock: the answer is kept
+    // per screen and step, and no longer than a screen's "last seen" may lag (see kTouchEverySeconds).
+    r.get("/api/schools/{schoolId}/qr-display", display, displayState,
+          {.cacheSeconds = kTouchEverySeconds, .cacheStepSeconds = kQrStepSeconds, .cachePerDevice = true});
     r.post("/api/schools/{schoolId}/qr-display/pairing", display, requestPairing);
     r.get("/api/schools/{schoolId}/session-control/qr-displays", control, listDevices);
     r.post("/api/schools/{schoolId}/session-control/qr-displays/{deviceId}/approve", control, approveDevice);

@@ -254,6 +254,42 @@ TEST_F(Presence, ACodeVerifiesForItsStepAndTheNextOnlyWithTheCurrentSecretAndAnA
     EXPECT_TRUE(logged);
 }
 
+// A server that keeps answers answers a poll from the kept answer only within one step of the code
+// and for the same screen; withdrawing the screen is seen at the next poll.
+TEST_F(Presence, KeptPollAnswersFollowTheStepTheScreenAndAWithdrawal) {
+    Server keeping({}, {}, {}, kStart);  // answers kept, as in production
+    struct Restore {
+        Server* plain;
+        ~Restore() { clocked = plain; }
+    } restore{clocked};
+    clocked = &keeping;
+    director = login("directeur@lauriers.test", kPassword, keeping).token;
+    ASSERT_EQ(patch(horizon, bj::object{{"qrEnabled", true}}).status, 200);
+    auto accountant = login("polyvalent@lauriers.test", kPassword, keeping).token;
+    auto first = deviceToken('6'), second = deviceToken('7');
+    auto firstId = authorise(horizon, accountant, first);
+    auto secondId = authorise(horizon, accountant, second);
+    auto code = [&](const std::string& screen) { return str(display(horizon, accountant, screen).at("qr").at("payload")); };
+
+    auto shown = code(first);
+    EXPECT_EQ(code(first), shown);
+    auto other = code(second);
+    EXPECT_NE(other, shown);
+    EXPECT_TRUE(scan(horizon, other, now).ok);
+    EXPECT_EQ(std::to_string(scan(horizon, other, now).deviceId), secondId);
+
+    at(now + 30);
+    auto next = code(first);
+    EXPECT_NE(next, shown);
+    EXPECT_TRUE(scan(horizon, next, now).ok);
+
+    ASSERT_EQ(decide(horizon, firstId, "revoke").status, 200);
+    auto after = display(horizon, accountant, first);
+    EXPECT_EQ(str(after.at("status")), "none");
+    EXPECT_TRUE(after.at("qr").is_null());
+    EXPECT_EQ(code(second), code(second));
+}
+
 TEST_F(Presence, AScreenIsPendingThenActiveUnderItsOwnAccountOnly) {
     ASSERT_EQ(patch(horizon, bj::object{{"qrEnabled", true}}).status, 200);
     auto screen = deviceToken('2');
