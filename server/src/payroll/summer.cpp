@@ -8,6 +8,7 @@
 
 #include "common/clock.hpp"
 #include "common/errors.hpp"
+#include "core/schools.hpp"
 #include "payroll/internal.hpp"
 #include "payroll/routes.hpp"
 #include "staff/teachers.hpp"
@@ -236,7 +237,10 @@ void seedSummerDemo(Services& services) {
         if (!school) return;
         auto p = db.one(kDemoPeriod, {school->integer(0)});
         if (!p || db.one(kHasSummerSessions, {p->integer(0)})) return;
-        auto start = parseDay(p->text(1)), end = parseDay(p->text(2));
+        // Sessions held, so before the school's today: none while the period is still to come.
+        const auto start = parseDay(p->text(1));
+        const auto yesterday = parseDay(core::schoolToday(db, school->integer(0), now)) - std::chrono::days{1};
+        const auto end = std::min(parseDay(p->text(2)), yesterday);
         for (const auto& s : db.query(kDemoSlots, {p->integer(0)}).rows) {
             // The slot's weekday (1 Monday .. 7 Sunday) on or after the period's first day.
             unsigned wanted = static_cast<unsigned>(s.integer(4)) % 7;  // std::chrono: 0 Sunday .. 6 Saturday

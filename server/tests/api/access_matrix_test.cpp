@@ -76,7 +76,10 @@ struct FusedCase {
     "SELECT id FROM session_cancellation_requests WHERE school_id = $1 AND membership_id = $2 ORDER BY id LIMIT 1"
 #define LINE                                                                                                       \
     "SELECT l.id FROM payroll_lines l JOIN payroll_statements s ON s.id = l.statement_id WHERE s.school_id = $1 " \
-    "AND l.membership_id = $2 ORDER BY l.id LIMIT 1"
+    "AND l.membership_id = $2 AND s.summer_period_id IS NULL ORDER BY l.id LIMIT 1"
+#define SUMMER_LINE                                                                                                \
+    "SELECT l.id FROM payroll_lines l JOIN payroll_statements s ON s.id = l.statement_id WHERE s.school_id = $1 " \
+    "AND l.membership_id = $2 AND s.summer_period_id IS NOT NULL ORDER BY l.id LIMIT 1"
 #define OWN_MEMBERSHIP "SELECT id FROM memberships WHERE school_id = $1 AND id = $2"
 
 const FusedCase kFused[] = {
@@ -165,6 +168,10 @@ const FusedCase kFused[] = {
      "/api/payroll-statement-lines/{0}/invoice"},
     {"POST /api/payroll-statement-lines/{id}/invoice/generate", nacc::TeacherRoles, Teacher::Own, LINE,
      "/api/payroll-statement-lines/{0}/invoice/generate"},
+    {"POST /api/summer-course-payroll-lines/{id}/invoice", nacc::TeacherRoles, Teacher::Own, SUMMER_LINE,
+     "/api/summer-course-payroll-lines/{0}/invoice"},
+    {"POST /api/summer-course-payroll-lines/{id}/invoice/generate", nacc::TeacherRoles, Teacher::Own, SUMMER_LINE,
+     "/api/summer-course-payroll-lines/{0}/invoice/generate"},
     // Enrolment and fee desk.
     {"PATCH /api/parents/{id}", nacc::EnrolmentRoles, Teacher::Group,
      "SELECT sp.user_id FROM student_parents sp JOIN registrations r ON r.student_id = sp.student_id "

@@ -118,6 +118,10 @@ Server* SummerTeaching::clocked = nullptr;
 TEST_F(SummerTeaching, ASummerSessionStartsOnlyOnTheTeachersOwnSlotOnItsWeekdayInsideThePeriod) {
     auto serge = summerSlot(kSerge, 3);  // Wednesday, SVT in CM2
     auto reine = reineSlot(1);  // Monday, Mathématiques in CM2
+    auto summerSessions = [&] {
+        return sql("SELECT COUNT(*) FROM class_sessions WHERE summer_slot_id IS NOT NULL", {}, *clocked).first().integer(0);
+    };
+    const auto before = summerSessions();  // the demo data's lessons already held
     ASSERT_FALSE(serge.empty());
     ASSERT_FALSE(reine.empty());
     struct Case {
@@ -140,9 +144,7 @@ TEST_F(SummerTeaching, ASummerSessionStartsOnlyOnTheTeachersOwnSlotOnItsWeekdayI
         EXPECT_TRUE(r.json().as_object().contains("message")) << r.body;
     }
     // Nothing was written by the refusals.
-    EXPECT_EQ(sql("SELECT COUNT(*) FROM class_sessions WHERE summer_slot_id IS NOT NULL AND session_date <> '2027-07-07'",
-                  {}, *clocked).first().integer(0),
-              0);
+    EXPECT_EQ(summerSessions(), before);
     // Today, on his own Wednesday slot: started like any session, answered under the summer slot's id.
     auto first = start(kSerge, serge, "2027-07-07");
     ASSERT_TRUE(first.status == 201 || first.status == 200) << first.body;
