@@ -5,6 +5,7 @@
 // generation, the list, the statement's answer, the teacher's list) and the demo sessions.
 #include <chrono>
 #include <iostream>
+#include <set>
 
 #include "common/clock.hpp"
 #include "common/errors.hpp"
@@ -182,8 +183,9 @@ constexpr const char* kDemoSchool = "SELECT id FROM schools WHERE name = 'Comple
 constexpr const char* kDemoPeriod =
     "SELECT p.id, p.start_date, p.end_date, p.year_id FROM summer_course_periods p "
     "JOIN academic_years y ON y.id = p.year_id WHERE p.school_id = $1 AND y.in_progress = 1";
-constexpr const char* kHasSummerSessions =
-    "SELECT 1 FROM class_sessions s JOIN summer_course_slots sl ON sl.id = s.summer_slot_id WHERE sl.period_id = $1";
+constexpr const char* kTeachersWithSessions =
+    "SELECT DISTINCT s.membership_id FROM class_sessions s JOIN summer_course_slots sl ON sl.id = s.summer_slot_id "
+    "WHERE sl.period_id = $1";
 constexpr const char* kDemoSlots =
     "SELECT sl.id, sl.membership_id, c.classroom_id, sl.course_id, sl.day_of_week, sl.start_minute, sl.end_minute "
     "FROM summer_course_slots sl JOIN summer_course_classrooms c ON c.id = sl.summer_classroom_id "
@@ -236,12 +238,16 @@ void seedSummerDemo(Services& services) {
         auto school = db.one(kDemoSchool);
         if (!school) return;
         auto p = db.one(kDemoPeriod, {school->integer(0)});
-        if (!p || db.one(kHasSummerSessions, {p->integer(0)})) return;
+        if (!p) return;
         // Sessions held, so before the school's today: none while the period is still to come.
         const auto start = parseDay(p->text(1));
         const auto yesterday = parseDay(core::schoolToday(db, school->integer(0), now)) - std::chrono::days{1};
         const auto end = std::min(parseDay(p->text(2)), yesterday);
+        // A teacher whose lessons the summer courses' own demo data already held keeps just those.
+        std::set<std::int64_t> held;
+        for (const auto& t : db.query(kTeachersWithSessions, {p->integer(0)}).rows) held.insert(t.integer(0));
         for (const auto& s : db.query(kDemoSlots, {p->integer(0)}).rows) {
+            if (held.contains(s.integer(1))) continue;
             // The slot's weekday (1 Monday .. 7 Sunday) on or after the period's first day.
             unsigned wanted = static_cast<unsigned>(s.integer(4)) % 7;  // std::chrono: 0 Sunday .. 6 Saturday
             auto day = start;

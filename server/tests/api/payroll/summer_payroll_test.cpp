@@ -16,6 +16,7 @@ std::string str(const bj::value& v) { return std::string(v.as_string()); }
 std::int64_t num(const bj::value& v) { return v.as_int64(); }
 
 constexpr const char* kClock = "2027-01-15T10:00:00Z";
+constexpr const char* kAfterSummer = "2027-08-25T10:00:00Z";
 constexpr const char* kDirector = "directeur@lauriers.test";
 constexpr const char* kAccountant = "comptable@lauriers.test";
 constexpr const char* kCashier = "caissier@lauriers.test";
@@ -27,9 +28,16 @@ constexpr const char* kHorizon = "enseignant.directeur@horizon.test";  // direct
 class SummerPayroll : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {
+        {
+            // The demo data holds summer lessons once they are past: seen from the end of the summer.
+            Server afterSummer({{"NORBELA_ANSWER_CACHE_MB", "0"}}, {}, {}, kAfterSummer);
+            clocked = &afterSummer;
+            school = std::to_string(one("SELECT id FROM schools WHERE name = 'Complexe Scolaire Les Lauriers'"));
+            demoGenerated = demoStatement();
+            clocked = nullptr;
+        }
         clocked = new Server({{"NORBELA_ANSWER_CACHE_MB", "0"}}, {}, {}, kClock);
         school = std::to_string(one("SELECT id FROM schools WHERE name = 'Complexe Scolaire Les Lauriers'"));
-        demoGenerated = demoStatement();
         fixture();
     }
     static void TearDownTestSuite() {
