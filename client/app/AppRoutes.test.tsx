@@ -4,7 +4,9 @@ import userEvent from '@testing-library/user-event';
 import { fakeServer, json } from '@/test/fakeServer';
 import { renderApp, signInAs } from '@/shared/testing/renderScreen';
 import { SessionStore } from '@/core/session/SessionStore';
+import { routeTable } from '@/core/navigation/routeTable';
 import { AppRoutes } from './AppRoutes';
+import { screenInBuild } from './views';
 
 vi.mock('@/shared/toast', () => ({ toast: { success: vi.fn(), error: vi.fn(), info: vi.fn(), warning: vi.fn() }, toastError: vi.fn() }));
 
@@ -15,6 +17,7 @@ function serverFor(roles: string[]) {
     'GET /api/dashboard/teacher': json({ hasAccess: true, availableSchools: [] }),
     'GET /api/dashboard/director': json({ hasAccess: false, message: 'Pas ici' }),
     'GET /api/academic-years': json({ items: [] }),
+    'GET /api/teacher/summer-courses': json({ hasSummerCourses: false, period: null, membership: null, timetable: [] }),
   });
 }
 
@@ -79,11 +82,16 @@ describe('direction frame', () => {
     expect(screen.getByText('Espace Responsable')).toBeInTheDocument();
   });
 
-  it('draws a screen not yet built as its frame with its title and an empty content', async () => {
+  it('holds a screen for every address of every workspace: none leads to an empty frame', () => {
+    expect(routeTable.filter((entry) => !screenInBuild(entry.path)).map((entry) => entry.path)).toEqual([]);
+  });
+
+  it('draws a summer screen in the teacher frame with its title', async () => {
     serverFor(['ROLE_TEACHER']);
     signInAs({ roles: ['ROLE_TEACHER'], email: 't@ecole.bj' });
     renderApp(<AppRoutes />, '/enseignant/vacances/exercices');
-    expect(await screen.findByTestId('empty-view')).toBeInTheDocument();
+    expect(await screen.findByText('Aucun cours de vacances ne vous est attribue pour le moment.')).toBeInTheDocument();
+    expect(screen.queryByTestId('empty-view')).toBeNull();
     expect(screen.getByTestId('topbar-title')).toHaveTextContent('Exercices (Vacances)');
     expect(screen.getByText('Cours de vacances')).toBeInTheDocument();
     expect(await screen.findByRole('link', { name: 'Notifications (2 non lues)' })).toHaveAttribute('href', '/enseignant/notifications');

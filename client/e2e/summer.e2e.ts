@@ -103,6 +103,35 @@ test('a summer class is set up, a parent registers online and the cashier record
   await expect(listed).toContainText('13\u202f000');
 });
 
+// The demo teacher files an assessment of one of his summer classes under the summer period, grades a child
+// on the summer grade sheet and comes back to the summer list, where the grade is counted.
+test('the teacher creates a summer assessment and enters a grade', async ({ page }) => {
+  await loginAs(page, DEMO_ACCOUNTS.teacher.email);
+  await page.goto('/enseignant/vacances/evaluations');
+  await choose(page, 'Classe', 'CM2');
+  await choose(page, 'Cours', 'SVT');
+  const title = `Bilan vacances ${tag}`;
+  await page.getByRole('button', { name: 'Nouvelle evaluation' }).click();
+  const dialog = page.getByRole('dialog');
+  await dialog.getByLabel('Titre').fill(title);
+  await dialog.getByRole('button', { name: 'Créer' }).click();
+  await expect(toastWith(page, 'Évaluation créée')).toBeVisible();
+  const line = page.getByTestId('assessment-line').filter({ hasText: title });
+  await expect(line).toContainText('0 notes');
+
+  await line.getByRole('link', { name: 'Saisir notes' }).click();
+  await expect(page).toHaveURL(/\/enseignant\/vacances\/evaluations\/\d+\/notes\?/);
+  await expect(page.getByRole('main').getByRole('heading', { name: 'Saisie des notes' })).toBeVisible();
+  await page.getByRole('textbox', { name: /^Note de / }).first().click();
+  await page.keyboard.type('8');
+  await page.getByRole('button', { name: 'Enregistrer 1 note' }).click();
+  await expect(toastWith(page, 'Notes enregistrées')).toBeVisible();
+
+  await page.getByRole('link', { name: 'Retour aux évaluations' }).click();
+  await expect(page).toHaveURL(/\/enseignant\/vacances\/evaluations\?/);
+  await expect(page.getByTestId('assessment-line').filter({ hasText: title })).toContainText('1 note');
+});
+
 const JSON_HEADERS = { 'Content-Type': 'application/json', Accept: 'application/json' };
 
 async function signIn(request: APIRequestContext, username: string): Promise<Record<string, string>> {

@@ -1,5 +1,5 @@
 import { useState } from 'react';
-import { Link, useNavigate, useParams } from 'react-router';
+import { Link, useLocation, useNavigate, useParams } from 'react-router';
 import { useQuery } from '@tanstack/react-query';
 import { ArrowLeft } from 'lucide-react';
 import { usePageTitle } from '@/core/navigation';
@@ -84,10 +84,12 @@ export function ExerciseCompletionsPage() {
   usePageTitle("Suivi de l'exercice");
   const { exerciseId = '' } = useParams();
   const completions = useQuery(exerciseCompletionsQuery(exerciseId));
+  // The same screen follows the summer exercises under their own address: the way back stays there.
+  const back = useLocation().pathname.startsWith('/enseignant/vacances/') ? '/enseignant/vacances/exercices' : '/enseignant/exercices';
   return (
     <div className="space-y-6">
       <div className="space-y-1">
-        <Link to="/enseignant/exercices" className="inline-flex items-center gap-1 text-sm text-brand hover:underline">
+        <Link to={back} className="inline-flex items-center gap-1 text-sm text-brand hover:underline">
           <ArrowLeft className="size-4" /> Exercices
         </Link>
         <h1 className="text-2xl font-bold text-slate-900">Suivi de l'exercice</h1>

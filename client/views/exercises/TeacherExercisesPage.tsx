@@ -1,51 +1,17 @@
 import { useState } from 'react';
-import { Link } from 'react-router';
 import { useQuery } from '@tanstack/react-query';
-import { Pencil, Plus, Trash2 } from 'lucide-react';
+import { Plus } from 'lucide-react';
 import { usePageTitle } from '@/core/navigation';
 import { errorText } from '@/shared/list';
 import { toast } from '@/shared/toast';
-import { Button, Card, CardContent, buttonClass, cn } from '@/shared/ui';
+import { Button } from '@/shared/ui';
 import { ClassCourseSelector, TeacherSkeleton, useCurrentTeacherMembershipId } from '@/views/sessions';
 import { CreateExerciseDialog } from './CreateExerciseDialog';
 import { classPolicyQuery } from '@/views/grading';
 import { exercisesQuery, useDeleteExercise } from './exercises.queries';
-import { completionRate, defaultPeriod, isDue, shortDate } from './exerciseRules';
+import { defaultPeriod } from './exerciseRules';
+import { ExerciseCard } from './ExerciseCard';
 import type { Exercise } from './exercises.types';
-
-function ExerciseCard({ exercise, onEdit, onDelete }: { exercise: Exercise; onEdit: () => void; onDelete: () => void }) {
-  return (
-    <Card data-testid="exercise-card">
-      <CardContent className="flex items-start justify-between gap-4 p-4">
-        <div className="min-w-0 space-y-1">
-          <div className="font-semibold text-slate-900">{exercise.title}</div>
-          {exercise.description && <p className="text-sm text-slate-600">{exercise.description}</p>}
-          <div className="flex flex-wrap gap-3 text-xs text-slate-500">
-            <span>{shortDate(exercise.date)}</span>
-            {exercise.dueDate && <span className={cn(isDue(exercise.dueDate) && 'font-bold text-red-600')}>{shortDate(exercise.dueDate)}</span>}
-          </div>
-        </div>
-        <div className="flex shrink-0 items-center gap-3">
-          <div className="text-right">
-            <div className="text-lg font-bold text-brand">{completionRate(exercise.completionCount, exercise.totalStudents)}%</div>
-            <div className="text-xs text-slate-500">
-              {exercise.completionCount}/{exercise.totalStudents}
-            </div>
-          </div>
-          <Link className={buttonClass('outline', 'sm')} to={`/enseignant/exercices/${encodeURIComponent(exercise.id)}/suivi`}>
-            Suivi
-          </Link>
-          <Button size="icon-sm" variant="ghost" aria-label={`Modifier ${exercise.title}`} onClick={onEdit}>
-            <Pencil />
-          </Button>
-          <Button size="icon-sm" variant="ghost" aria-label={`Supprimer ${exercise.title}`} onClick={onDelete}>
-            <Trash2 />
-          </Button>
-        </div>
-      </CardContent>
-    </Card>
-  );
-}
 
 /** The teacher's exercises of one class, course and grading period, with their completion rates. */
 export function TeacherExercisesPage() {
@@ -101,7 +67,7 @@ export function TeacherExercisesPage() {
           ) : (
             <div className="space-y-3">
               {exercises.data!.map((e) => (
-                <ExerciseCard key={e.id} exercise={e} onEdit={() => setEditing(e)} onDelete={() => askDelete(e)} />
+                <ExerciseCard key={e.id} exercise={e} followUp={`/enseignant/exercices/${encodeURIComponent(e.id)}/suivi`} onEdit={() => setEditing(e)} onDelete={() => askDelete(e)} />
               ))}
             </div>
           )}

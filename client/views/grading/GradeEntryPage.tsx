@@ -1,5 +1,5 @@
 import { useEffect, useRef, useState, type KeyboardEvent } from 'react';
-import { Link, useParams, useSearchParams } from 'react-router';
+import { Link, useLocation, useParams, useSearchParams } from 'react-router';
 import { useQuery } from '@tanstack/react-query';
 import { ArrowLeft, UserCheck, UserX } from 'lucide-react';
 import { usePageTitle } from '@/core/navigation';
@@ -52,7 +52,9 @@ export function GradeEntryPage() {
   const maxGrade = query.data?.assessment?.maxGrade ?? (Number(params.get('maxGrade')) || 20);
   const back = new URLSearchParams();
   for (const key of ['classroomId', 'courseId', 'periodId']) if (params.get(key)) back.set(key, params.get(key)!);
-  const backTo = `/enseignant/evaluations${back.size ? `?${back}` : ''}`;
+  // The same sheet serves the summer assessments under their own address: the way back stays there.
+  const list = useLocation().pathname.startsWith('/enseignant/vacances/') ? '/enseignant/vacances/evaluations' : '/enseignant/evaluations';
+  const backTo = `${list}${back.size ? `?${back}` : ''}`;
 
   if (query.isError && !lines) return <Alert variant="error" title="Erreur">Impossible de charger les notes.</Alert>;
   if (!lines)

@@ -1,8 +1,8 @@
 // What other views use of the teacher's workspace: the class-and-course selector, the teacher's
 // dashboard and membership, the class roster.
-export { ClassCourseSelector, type ClassCourseSelectorProps } from './ClassCourseSelector';
+export { ClassCourseSelector, ClassCoursePicker, type ClassCourseSelectorProps } from './ClassCourseSelector';
 export { useTeacherDashboard, useCurrentTeacherMembershipId, classroomStudentsQuery, classroomStudentsKeys } from './teacher.queries';
-export { teacherClasses } from './teacherRules';
+export { teacherClasses, type TeacherClass } from './teacherRules';
 export { Skeleton as TeacherSkeleton } from './Skeleton';
 export { FailedState } from './FailedState';
 export type { ClassStudent } from './sessions.types';

@@ -96,8 +96,11 @@ export interface TeacherClass {
 
 const collator = () => new Intl.Collator(undefined);
 
+/** What the class list reads of a slot: school-year and summer slots both have it. */
+export type ClassSlot = Pick<TeacherSlot, 'course' | 'hoursNumber'> & { classroom?: { id: string; name?: string; fullName?: string } | null };
+
 /** The teacher's classes from his slots (slots without a class skipped), by full name. */
-export function teacherClasses(timetable: TeacherSlot[]): TeacherClass[] {
+export function teacherClasses(timetable: ClassSlot[]): TeacherClass[] {
   const byId = new Map<string, TeacherClass>();
   for (const slot of timetable) {
     const c = slot.classroom;

@@ -1,6 +1,6 @@
 import { describe, expect, it } from 'vitest';
 import { canSavePeriod, dayText, feeText, firstSummerTab, periodFormOf, rateText, slotCountText, slotTimeStatus, slotsForGrid, summerTabOf,
-  groupSessionsByDate, plural, summerDayHeading, summerPeriodText, summerSessionLink } from './summerRules';
+  groupSessionsByDate, plural, summerClasses, summerDayHeading, summerPeriodText, summerSessionLink } from './summerRules';
 
 const stored = { id: '1', startDate: '2027-07-05', endDate: '2027-08-20', defaultRegistrationFee: 5000 };
 
@@ -113,5 +113,23 @@ describe('summer session history rules', () => {
     const params = new URL(link, 'http://x').searchParams;
     expect(link.startsWith('/enseignant/seance?')).toBe(true);
     expect(Object.fromEntries(params)).toMatchObject({ timetableId: '12', classroomId: '9', courseId: '3', date: '2027-07-07', summerCourse: '1', startTime: '10:00' });
+  });
+});
+
+describe('summer class and course choice', () => {
+  const slot = (classroom: string | null, course: string) => ({
+    id: `${classroom}-${course}`,
+    dayOfWeek: 1,
+    startTime: '08:00',
+    endTime: '10:00',
+    course: { id: course, name: course },
+    classroom: classroom ? { id: classroom, name: classroom, fullName: classroom } : null,
+  });
+
+  it('gives each class once, in French order, with its courses once each in the order they first come', () => {
+    const classes = summerClasses([slot('Zèbre', 'SVT'), slot('Élite', 'PCT'), slot(null, 'Anglais'), slot('Ecole', 'SVT'), slot('Élite', 'SVT'), slot('Élite', 'PCT')]);
+    expect(classes.map((c) => c.fullName)).toEqual(['Ecole', 'Élite', 'Zèbre']);
+    expect(classes[1].courses.map((c) => c.name)).toEqual(['PCT', 'SVT']);
+    expect(classes.flatMap((c) => c.courses.map((k) => k.name))).not.toContain('Anglais');
   });
 });

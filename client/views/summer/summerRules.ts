@@ -1,6 +1,7 @@
 import type { TimetableEntry } from '@/views/pedagogy';
 import { formatFcfa, parseAmount } from '@/shared/format';
-import type { SummerCoursePeriod, SummerTimetableEntry } from './summer.types';
+import { teacherClasses, type TeacherClass } from '@/views/sessions';
+import type { SummerCoursePeriod, SummerTimetableEntry, TeacherSummerSlot } from './summer.types';
 
 export type SummerTab = 'config' | 'classrooms' | 'timetables';
 
@@ -168,4 +169,9 @@ export function groupSessionsByDate<T extends { sessionDate: string }>(items: T[
 /** "1 present", "3 presents", "2 retards": the word takes an "s" above 1. */
 export function plural(n: number, word: string): string {
   return `${n} ${word}${n > 1 ? 's' : ''}`;
+}
+
+/** The classes of the summer slots (slots without a class skipped), by full name, each with its courses once. */
+export function summerClasses(slots: TeacherSummerSlot[]): TeacherClass[] {
+  return teacherClasses(slots);
 }
