@@ -1,6 +1,7 @@
 import type { APIRequestContext } from '@playwright/test';
 import { DEMO_ACCOUNTS, DEMO_PASSWORD, expect, loginAs, test } from './fixtures';
 import { choose, toastWith } from './staffHelpers';
+import { call, schoolNow, signIn } from './summerHelpers';
 
 // Summer courses: the director extends the school's summer period and adds a class with a slot, a parent
 // registers a child in it on the public page, the cashier records a payment at the desk, and the direction
@@ -131,29 +132,6 @@ test('the teacher creates a summer assessment and enters a grade', async ({ page
   await expect(page).toHaveURL(/\/enseignant\/vacances\/evaluations\?/);
   await expect(page.getByTestId('assessment-line').filter({ hasText: title })).toContainText('1 note');
 });
-
-const JSON_HEADERS = { 'Content-Type': 'application/json', Accept: 'application/json' };
-
-async function signIn(request: APIRequestContext, username: string): Promise<Record<string, string>> {
-  const answer = await request.post('/api/login', { data: { username, password: DEMO_PASSWORD }, headers: JSON_HEADERS });
-  expect(answer.ok(), await answer.text()).toBe(true);
-  return { ...JSON_HEADERS, Authorization: `Bearer ${(await answer.json()).token}` };
-}
-
-async function call(request: APIRequestContext, headers: Record<string, string>, method: string, path: string, data?: unknown, accept: number[] = []) {
-  const answer = await request.fetch(path, { method, headers: { ...headers, 'X-Idempotency-Key': crypto.randomUUID() }, data });
-  expect(answer.ok() || accept.includes(answer.status()), `${method} ${path}: ${await answer.text()}`).toBe(true);
-  return answer.json();
-}
-
-/** Today on the school's clock (Porto-Novo): the date, its weekday 1 (Monday) to 7 and the hour. */
-function schoolNow(shiftDays = 0) {
-  const at = new Date(Date.now() + shiftDays * 86_400_000);
-  const date = new Intl.DateTimeFormat('en-CA', { timeZone: 'Africa/Porto-Novo' }).format(at);
-  const parts = new Intl.DateTimeFormat('en-GB', { timeZone: 'Africa/Porto-Novo', weekday: 'short', hour: '2-digit', hourCycle: 'h23' }).formatToParts(at);
-  const weekday = ['Mon', 'Tue', 'Wed', 'Thu', 'Fri', 'Sat', 'Sun'].indexOf(parts.find((p) => p.type === 'weekday')!.value) + 1;
-  return { date, weekday, hour: Number(parts.find((p) => p.type === 'hour')!.value) };
-}
 
 // The demo teacher teaches a summer class today (the direction opens the period now and gives him a slot of
 // today through the API); he starts the lesson from his summer timetable, takes the roll call, ends it and
